@@ -1,0 +1,490 @@
+#include "console/OvCrt.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "console/OvCrtInterno.h"
+#include "platform/caminhos/caminhos.h"
+#include "platform/eventos/eventos.h"
+#include "platform/ini/ini.h"
+#include "platform/registro/registro.h"
+#include "platform/relogio/relogio.h"
+#include "platform/texto/texto.h"
+#include "speech/ovconfig.h"
+
+namespace {
+
+struct EstadoTela {
+    uint8_t caracteres[colunasTela * linhasTela];
+    uint8_t atributos[colunasTela * linhasTela];
+    int coluna = 0, linha = 0;  // coluna 80 = além da última
+    uint8_t atributo = 0x0F;
+    uint8_t tabelaCores[16];
+    bool coresFixas = false;
+    bool rolagemRapida = false;
+    bool maximizada = false;
+    std::string titulo;
+    // trecho tocado na linha atual
+    int tocadoMin = -1, tocadoMax = -1;
+};
+
+EstadoTela tela;
+std::unique_ptr<FrenteTela> frente;
+TipoConsole tipoFrente = TipoConsole::texto;
+bool tipoEscolhido = false;
+bool criada = false;
+int codigoSaida = 0;
+bool erroPendente = false;
+std::vector<void (*)()> rotinasSaida;
+ImagemRgba imagemSobreposta;
+bool temImagem = false;
+int imagemX = 0, imagemY = 0;
+
+void tabelaIdentidade() {
+    for (int i = 0; i < 16; ++i) tela.tabelaCores[i] = static_cast<uint8_t>(i);
+}
+
+void pintaTocado() {
+    if (tela.tocadoMin >= 0 && frente) frente->pintaTrecho(tela.linha, tela.tocadoMin, tela.tocadoMax);
+    tela.tocadoMin = tela.tocadoMax = -1;
+}
+
+void toca(int col) {
+    if (tela.tocadoMin < 0 || col < tela.tocadoMin) tela.tocadoMin = col;
+    if (col > tela.tocadoMax) tela.tocadoMax = col;
+}
+
+void novaLinha() {
+    pintaTocado();
+    if (tela.linha < linhasTela - 1) {
+        ++tela.linha;
+        return;
+    }
+    std::memmove(tela.caracteres, tela.caracteres + colunasTela, colunasTela * (linhasTela - 1));
+    std::memmove(tela.atributos, tela.atributos + colunasTela, colunasTela * (linhasTela - 1));
+    std::memset(tela.caracteres + colunasTela * (linhasTela - 1), ' ', colunasTela);
+    std::memset(tela.atributos + colunasTela * (linhasTela - 1), tela.atributo, colunasTela);
+    if (frente) frente->rolou(tela.rolagemRapida);
+}
+
+// Lê as configurações de VIDEO (Ouvira.ini na pasta de configurações).
+ConfigJanela leConfigJanela() {
+    ConfigJanela c;
+    auto le = [](const char* chave, const char* padrao) { return leConfigDireto("VIDEO", chave, padrao, 81); };
+    tabelaIdentidade();
+    std::string tab = le("TABCORES", "0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15");
+    size_t pos = 0;
+    for (int i = 0; i < 16 && pos <= tab.size(); ++i) {
+        size_t virg = tab.find(',', pos);
+        std::string item = tab.substr(pos, virg == std::string::npos ? std::string::npos : virg - pos);
+        int32_t v;
+        if (!textoParaInteiro(item, v)) break;
+        tela.tabelaCores[i] = static_cast<uint8_t>(v);
+        if (virg == std::string::npos) break;
+        pos = virg + 1;
+    }
+    tela.coresFixas = valorSim(le("CORESFIXAS", "N"));
+    tela.rolagemRapida = valorSim(le("LENTO", "N"));
+    int fundo = numeroConfig(le("CORFUNDO", "0"));
+    int letra = numeroConfig(le("CORLETRA", "15"));
+    tela.atributo = static_cast<uint8_t>((fundo * 16) | letra);
+    c.fonte = le("FONTE", "Lucida Console");
+    c.larguraLetra = numeroConfig(le("LARGURALETRA", ""));
+    c.alturaLetra = numeroConfig(le("ALTURALETRA", ""));
+    std::string canto = le("CANTOTELA", "SIM");
+    tela.maximizada = !canto.empty() && !valorSim(canto);
+    c.maximizada = tela.maximizada;
+    c.titulo = tela.titulo;
+    c.caracteres = tela.caracteres;
+    c.atributos = tela.atributos;
+    c.tabelaCores = tela.tabelaCores;
+    return c;
+}
+
+}  // namespace
+
+// --- criação -------------------------------------------------------------------
+
+void escolheFrente(TipoConsole tipo) {
+    tipoFrente = tipo;
+    tipoEscolhido = true;
+}
+
+FrenteTela* frenteAtual() { return frente.get(); }
+bool janelaCriada() { return criada; }
+
+void iniciaJanela() {
+    if (criada) return;
+    if (!tipoEscolhido) tipoFrente = opcoes().console;
+    ConfigJanela cfg = leConfigJanela();
+    std::memset(tela.caracteres, ' ', sizeof tela.caracteres);
+    std::memset(tela.atributos, tela.atributo, sizeof tela.atributos);
+    tela.coluna = tela.linha = 0;
+    tela.tocadoMin = tela.tocadoMax = -1;
+    if (tela.titulo.empty()) {
+        std::string t = caminhoWindows(opcoes().caminhoPrograma);
+        tela.titulo = t.substr(0, 79);
+        cfg.titulo = tela.titulo;
+    }
+    ProcedimentoJanela proc = procedimentoConsole();
+    auto tenta = [&](TipoConsole tipo) -> bool {
+        switch (tipo) {
+            case TipoConsole::janela: frente = criaFrenteJanela(); break;
+            case TipoConsole::terminal: frente = criaFrenteTerminal(); break;
+            case TipoConsole::texto: frente = criaFrenteTexto(); break;
+        }
+        if (frente && frente->cria(cfg, proc)) return true;
+        frente.reset();
+        return false;
+    };
+    if (!tenta(tipoFrente)) {
+        // sem tela gráfica ou sem terminal: cai para a frente texto, avisando uma vez
+        std::fprintf(stderr, "sintoniza: não foi possível abrir o console pedido; usando a saída de texto\n");
+        tenta(TipoConsole::texto);
+    }
+    criada = true;
+    defineAcordador([] {
+        if (frente) frente->acorda();
+    });
+    if (frente) frente->pintaTudo();
+    aplicaModoBrailleInicial();
+}
+
+// --- escrita -------------------------------------------------------------------
+
+void escreveTela(const char* s, size_t n) {
+    iniciaJanela();
+    if (frente) frente->fluxo(s, n);
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        switch (c) {
+            case 7:
+                std::fputc('\a', stderr);
+                break;
+            case 8:
+                if (tela.coluna > 0) {
+                    --tela.coluna;
+                    int p = tela.linha * colunasTela + tela.coluna;
+                    tela.caracteres[p] = ' ';
+                    tela.atributos[p] = tela.atributo;
+                    toca(tela.coluna);
+                }
+                break;
+            case 10:
+                novaLinha();
+                tela.coluna = 0;
+                break;
+            case 13:
+                tela.coluna = 0;
+                break;
+            default:
+                if (c < 32) break;  // códigos de controle ignorados; tab não expande
+                if (tela.coluna >= colunasTela) {
+                    tela.coluna = 0;
+                    novaLinha();
+                }
+                {
+                    int p = tela.linha * colunasTela + tela.coluna;
+                    tela.caracteres[p] = c;
+                    tela.atributos[p] = tela.atributo;
+                    toca(tela.coluna);
+                    ++tela.coluna;
+                }
+        }
+    }
+    pintaTocado();
+    if (frente) frente->cursor(std::min(tela.coluna, colunasTela - 1), tela.linha, false);
+}
+
+void escreveCaractere(char c) { escreveTela(&c, 1); }
+
+void escreveSaida(std::string_view texto) {
+    if (!texto.empty()) registra("escreve", texto);
+    escreveTela(texto.data(), texto.size());
+    teclaPronta();
+}
+
+void escreveLinhaSaida(std::string_view texto) {
+    std::string s(texto);
+    s += "\r\n";
+    if (!texto.empty()) registra("escreve", texto);
+    registra("escreve", "\n");
+    escreveTela(s.data(), s.size());
+    teclaPronta();
+}
+
+void posicionaCursor(int coluna, int linha) {
+    iniciaJanela();
+    tela.coluna = std::clamp(coluna - 1, 0, colunasTela - 1);
+    tela.linha = std::clamp(linha - 1, 0, linhasTela - 1);
+    if (frente) frente->cursor(tela.coluna, tela.linha, false);
+}
+
+int colunaCursor() { return tela.coluna + 1; }
+int linhaCursor() { return tela.linha + 1; }
+
+void limpaTela() {
+    iniciaJanela();
+    std::memset(tela.caracteres, ' ', sizeof tela.caracteres);
+    std::memset(tela.atributos, tela.atributo, sizeof tela.atributos);
+    tela.coluna = tela.linha = 0;
+    tela.tocadoMin = tela.tocadoMax = -1;
+    if (frente) {
+        frente->pintaTudo();
+        frente->cursor(0, 0, false);
+    }
+}
+
+void limpaFimLinha() {
+    iniciaJanela();
+    int c0 = std::min(tela.coluna, colunasTela - 1);
+    if (tela.coluna >= colunasTela) return;
+    int p = tela.linha * colunasTela;
+    for (int c = c0; c < colunasTela; ++c) {
+        tela.caracteres[p + c] = ' ';
+        tela.atributos[p + c] = tela.atributo;
+    }
+    if (frente) frente->pintaTrecho(tela.linha, c0, colunasTela - 1);
+}
+
+void corLetra(int indice) {
+    iniciaJanela();
+    if (tela.coresFixas) return;
+    tela.atributo = static_cast<uint8_t>((tela.atributo & 0xF0) | (indice & 0x0F));
+}
+
+void corFundo(int indice) {
+    iniciaJanela();
+    if (tela.coresFixas) return;
+    tela.atributo = static_cast<uint8_t>((tela.atributo & 0x0F) | ((indice * 16) & 0xFF));
+}
+
+uint8_t atributoTexto() { return tela.atributo; }
+void defineAtributoTexto(uint8_t a) { tela.atributo = a; }
+
+char caractereNaTela(int linha, int coluna) {
+    if (linha < 1 || linha > linhasTela || coluna < 1 || coluna > colunasTela || !criada) return ' ';
+    return static_cast<char>(tela.caracteres[(linha - 1) * colunasTela + coluna - 1]);
+}
+
+uint8_t atributoNaTela(int linha, int coluna) {
+    if (linha < 1 || linha > linhasTela || coluna < 1 || coluna > colunasTela || !criada) return 0;
+    return tela.atributos[(linha - 1) * colunasTela + coluna - 1];
+}
+
+const uint8_t* tabelaCoresAtual() { return tela.tabelaCores; }
+const uint8_t* gradeCaracteres() { return tela.caracteres; }
+const uint8_t* gradeAtributos() { return tela.atributos; }
+
+// --- janela ---------------------------------------------------------------------
+
+void defineTitulo(std::string_view t) {
+    tela.titulo = std::string(t.substr(0, 299));
+    registra("titulo", tela.titulo);
+    if (frente) frente->defineTitulo(tela.titulo);
+}
+
+std::string tituloJanela() { return tela.titulo; }
+
+void minimizaJanela() {
+    iniciaJanela();
+    if (frente) frente->minimiza();
+}
+
+void restauraJanela() {
+    iniciaJanela();
+    if (frente) frente->restaura();
+}
+
+// --- mensagens ------------------------------------------------------------------
+
+void processaMensagens() {
+    if (frente) frente->bombeia();
+    if (!despachaMensagensPostadas()) fechaJanela();
+}
+
+void esperaMensagem(int ms) {
+    iniciaJanela();
+    if (haMensagensPostadas()) return;
+    if (frente) frente->espera(ms);
+    else dormeMs(ms < 0 ? 10 : ms);
+}
+
+void esperaMs(int ms) {
+    dormeMs(ms);
+    processaMensagens();
+}
+
+// --- área de transferência ----------------------------------------------------------
+
+void copiaTexto(std::string_view t) {
+    iniciaJanela();
+    if (frente) frente->copiaTexto(std::string(t));
+}
+
+std::string colaTexto(size_t capacidade) {
+    if (capacidade == 0) return {};
+    iniciaJanela();
+    std::string s;
+    if (!frente || !frente->colaTexto(s)) return {};
+    if (s.size() > capacidade - 1) s.resize(capacidade - 1);
+    return s;
+}
+
+// --- imagem sobreposta ------------------------------------------------------------
+
+namespace {
+uint32_t le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
+uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+}  // namespace
+
+bool carregaBmpMemoria(const uint8_t* d, size_t n) {
+    if (n < 54 || le32(d + 14) != 40) return false;
+    uint32_t offsetPixels = le32(d + 10);
+    int bits = le16(d + 28);
+    uint32_t numCores = le32(d + 46);
+    int32_t largura = static_cast<int32_t>(le32(d + 18)) & 0xFFFF;
+    int32_t alturaBruta = static_cast<int32_t>(le32(d + 22));
+    bool deCimaParaBaixo = alturaBruta < 0;
+    int32_t altura = (deCimaParaBaixo ? -alturaBruta : alturaBruta) & 0xFFFF;
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return false;
+    if (largura <= 0 || altura <= 0) return false;
+    if (bits <= 8 && numCores == 0) numCores = 1u << bits;
+    if (bits <= 8 && numCores > 256) return false;
+    size_t cabecalho = 40 + (bits <= 8 ? numCores * 4 : 0);
+    if (14 + cabecalho > n) return false;
+    const uint8_t* cores = d + 14 + 40;
+    size_t linhaBytes = ((static_cast<size_t>(largura) * bits + 31) / 32) * 4;
+    size_t tamanho = linhaBytes * altura;
+    if (offsetPixels > n || n - offsetPixels < tamanho) return false;
+    ImagemRgba img;
+    img.largura = largura;
+    img.altura = altura;
+    img.pixels.resize(static_cast<size_t>(largura) * altura);
+    for (int y = 0; y < altura; ++y) {
+        const uint8_t* lin = d + offsetPixels + linhaBytes * (deCimaParaBaixo ? y : altura - 1 - y);
+        for (int x = 0; x < largura; ++x) {
+            uint32_t rgb;
+            if (bits <= 8) {
+                int bitPos = x * bits;
+                int idx = (lin[bitPos / 8] >> (8 - bits - bitPos % 8)) & ((1 << bits) - 1);
+                if (static_cast<uint32_t>(idx) >= numCores) idx = 0;
+                const uint8_t* c = cores + idx * 4;
+                rgb = (c[2] << 16) | (c[1] << 8) | c[0];
+            } else if (bits == 16) {
+                uint16_t v = le16(lin + x * 2);
+                rgb = (((v >> 10) & 31) * 255 / 31) << 16 | (((v >> 5) & 31) * 255 / 31) << 8 | ((v & 31) * 255 / 31);
+            } else {
+                const uint8_t* c = lin + x * (bits / 8);
+                rgb = (c[2] << 16) | (c[1] << 8) | c[0];
+            }
+            img.pixels[static_cast<size_t>(y) * largura + x] = 0xFF000000u | rgb;
+        }
+    }
+    imagemSobreposta = std::move(img);
+    temImagem = true;
+    imagemX = imagemY = 0;
+    return true;
+}
+
+bool carregaBmp(const std::string& nome) {
+    std::string host = caminhoHost(nome);
+    std::FILE* f = host.empty() ? nullptr : std::fopen(host.c_str(), "rb");
+    if (!f) return false;
+    std::vector<uint8_t> dados;
+    uint8_t buf[16384];
+    size_t lidos;
+    while ((lidos = std::fread(buf, 1, sizeof buf, f)) > 0) dados.insert(dados.end(), buf, buf + lidos);
+    std::fclose(f);
+    return carregaBmpMemoria(dados.data(), dados.size());
+}
+
+void mostraImagem(int x, int y) {
+    if (!temImagem) return;
+    iniciaJanela();
+    imagemX = x;
+    imagemY = y;
+    if (frente) frente->imagem(&imagemSobreposta, x, y);
+}
+
+void removeImagem() {
+    temImagem = false;
+    imagemSobreposta = ImagemRgba{};
+    if (frente) {
+        frente->imagem(nullptr, 0, 0);
+        frente->pintaTudo();
+    }
+    processaMensagens();
+}
+
+// --- data e hora --------------------------------------------------------------------
+
+void dataAtual(int& ano, int& mes, int& dia, int& diaSemana) {
+    Instante t = agora();
+    ano = t.ano;
+    mes = t.mes;
+    dia = t.dia;
+    diaSemana = t.diaSemana;
+}
+
+void horaAtual(int& hora, int& minuto, int& segundo, int& centesimo) {
+    Instante t = agora();
+    hora = t.hora;
+    minuto = t.minuto;
+    segundo = t.segundo;
+    centesimo = t.milissegundo / 10;
+}
+
+// --- término --------------------------------------------------------------------------
+
+void aoTerminar(void (*rotina)()) { rotinasSaida.push_back(rotina); }
+void defineCodigoSaida(int codigo) { codigoSaida = codigo; }
+void defineErroPendente(bool sim) { erroPendente = sim; }
+
+namespace {
+[[noreturn]] void encerra() {
+    // as rotinas de saída rodam uma vez, na ordem inversa do registro
+    auto rotinas = std::move(rotinasSaida);
+    rotinasSaida.clear();
+    for (auto it = rotinas.rbegin(); it != rotinas.rend(); ++it) (*it)();
+    fechaRegistro();
+    std::fflush(stdout);
+    std::_Exit(codigoSaida);
+}
+}  // namespace
+
+void fechaJanela() {
+    if (criada) {
+        descartaTeclas();
+        if (frente) frente->destroi();
+        frente.reset();
+        criada = false;
+    }
+    encerra();
+}
+
+void terminaPrograma(int codigo) {
+    if (codigo != 0) codigoSaida = codigo;
+    if (criada && !erroPendente) {
+        defineTitulo("Programa terminado");
+        defineVerificaInterrupcao(false);
+    }
+    if (frente) frente->destroi();
+    frente.reset();
+    criada = false;
+    encerra();
+}
+
+void reiniciaConsole() {
+    if (frente) frente->destroi();
+    frente.reset();
+    criada = false;
+    tela = EstadoTela{};
+    tabelaIdentidade();
+    temImagem = false;
+    descartaTeclas();
+    reiniciaTeclado();
+}

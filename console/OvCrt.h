@@ -1,0 +1,104 @@
+// OvCrt: a tela de texto de 80 x 25 numa janela, o cursor, as cores, o
+// buffer de teclas e os serviços pendurados na mesma janela (área de
+// transferência, imagem sobreposta, espera com drenagem de mensagens).
+// Coordenadas na interface são de base 1 (coluna 1..80, linha 1..25).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/tela/frente.h"
+
+// --- criação e frente -------------------------------------------------------
+// Escolhe a frente (antes de qualquer uso); por padrão a das opções do processo.
+void escolheFrente(TipoConsole tipo);
+void iniciaJanela();
+bool janelaCriada();
+FrenteTela* frenteAtual();  // nullptr antes de iniciaJanela
+
+// --- escrita ------------------------------------------------------------------
+void escreveTela(const char* caracteres, size_t n);
+void escreveCaractere(char c);
+// Escrita na saída padrão do programa: escreveTela e depois teclaPronta.
+void escreveSaida(std::string_view texto);
+void escreveLinhaSaida(std::string_view texto);
+void posicionaCursor(int coluna, int linha);
+int colunaCursor();
+int linhaCursor();
+void limpaTela();
+void limpaFimLinha();
+void corLetra(int indice);
+void corFundo(int indice);
+uint8_t atributoTexto();
+void defineAtributoTexto(uint8_t atributo);  // sem respeitar cores fixas (LE SENHA)
+char caractereNaTela(int linha, int coluna);
+uint8_t atributoNaTela(int linha, int coluna);
+
+// --- janela ------------------------------------------------------------------
+void defineTitulo(std::string_view tituloAnsi);
+std::string tituloJanela();
+void minimizaJanela();
+void restauraJanela();
+const uint8_t* tabelaCoresAtual();
+
+// --- mensagens e tempo ---------------------------------------------------------
+// Dorme ms milissegundos e drena as mensagens.
+void esperaMs(int ms);
+// Trata todas as mensagens pendentes (eventos de entrada e mensagens postadas).
+void processaMensagens();
+// A "espera por mensagem" do sistema: dorme até chegar um evento ou uma
+// mensagem postada (ou ms, -1 sem limite). Não trata nada.
+void esperaMensagem(int ms = -1);
+
+// --- área de transferência e imagem ---------------------------------------------
+void copiaTexto(std::string_view textoAnsi);
+// Copia o texto da área de transferência, no máximo capacidade - 1 bytes.
+std::string colaTexto(size_t capacidade);
+bool carregaBmp(const std::string& nomeArquivoAnsi);
+bool carregaBmpMemoria(const uint8_t* dados, size_t n);  // mesmo leitor, para testes
+void mostraImagem(int x, int y);
+void removeImagem();
+
+// --- data e hora -------------------------------------------------------------------
+void dataAtual(int& ano, int& mes, int& dia, int& diaSemana);
+void horaAtual(int& hora, int& minuto, int& segundo, int& centesimo);
+
+// --- configurações --------------------------------------------------------------
+// Pasta de Ouvira.ini (forma Windows ANSI, sem barra final).
+std::string pastaConfig();
+
+// --- teclado (buffer de teclas) -------------------------------------------------------
+bool teclaPronta();
+uint8_t leTecla();
+void poeTecla(uint8_t codigo);
+int teclasNoBuffer();
+void descartaTeclas();
+// Modificadores logo depois da última tecla lida (Shift, Ctrl, Alt).
+uint8_t modificadoresAtuais();
+// Leitor de linha simples com eco: devolve o texto com CR LF no fim.
+size_t leLinhaEco(char* buffer, size_t capacidade);
+// Lê uma linha da entrada padrão (sem o fim de linha): é leLinhaEco com 128.
+std::string leLinhaEntrada();
+void modoBraille(int modo);
+int modoBrailleAtual();
+void defineVerificaInterrupcao(bool ligada);
+
+// --- término ---------------------------------------------------------------------
+// Fim do programa (caixa de fechar, Ctrl+Break, fim da entrada): destrói a
+// janela, roda as rotinas de saída e termina o processo.
+[[noreturn]] void fechaJanela();
+// Fim normal: título "Programa terminado", depois as rotinas de saída e o fim.
+[[noreturn]] void terminaPrograma(int codigoSaida);
+// Rotinas de saída (fecham o áudio, o registro, restauram o terminal...),
+// chamadas na ordem inversa do registro.
+void aoTerminar(void (*rotina)());
+// Código de saída do processo quando ele termina (1 depois de um erro de execução).
+void defineCodigoSaida(int codigo);
+// Há um erro de execução pendente (o fim normal não troca o título).
+void defineErroPendente(bool sim);
+
+// --- testes ------------------------------------------------------------------------
+// Volta ao estado inicial sem janela (testes da grade).
+void reiniciaConsole();
+const uint8_t* gradeCaracteres();
+const uint8_t* gradeAtributos();

@@ -1,0 +1,63 @@
+// rxplus: o interpretador da linguagem de script. Guarda as linhas, executa
+// do começo ao fim, mantém variáveis, pilha de chamadas e estado de status, e
+// oferece aos tratadores de comando os leitores de argumentos.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// --- ciclo de vida --------------------------------------------------------------
+void iniciaInterpretador(const std::string& nomePrograma);
+void adicionaLinha(const std::string& texto, int numero);
+// Executa o script guardado; devolve verdadeiro no fim normal, falso depois de
+// um erro de execução (o relatório e a espera por Enter já aconteceram).
+bool executaScript();
+void reiniciaInterpretador();
+int totalLinhas();
+
+// --- mensagens do catálogo --------------------------------------------------------
+void mostraMensagem(const std::string& chave, int finsDeLinha);
+using AnunciadorMensagem = void (*)(const std::string& chave, const std::string& texto);
+void instalaAnunciador(AnunciadorMensagem anunciador);
+std::string textoMensagem(const std::string& chave);  // vazio quando não existe
+
+// --- estado -----------------------------------------------------------------------
+int32_t& codigoStatus();
+int linhaAtual();
+void defineLinhaAtual(int linha);
+bool fimPedido();
+
+// --- variáveis ----------------------------------------------------------------------
+// Variável: 0..25 letras A..Z; 26 em diante, variáveis nomeadas ($NOME).
+struct Variavel {
+    int indice = -1;
+};
+const std::string& valorVariavel(Variavel v);
+void atribui(Variavel v, std::string valor);
+Variavel variavelNomeada(std::string_view nomeMaiusculo);  // cria a vaga se faltar
+
+// --- leitores de argumentos ----------------------------------------------------------
+// Consomem do começo de args o que leem e deixam o resto aparado.
+bool leOperando(std::string& args, std::string& valor);
+bool leDestino(std::string& args, Variavel& destino);
+bool leCanal(std::string& args, int& canal);
+bool leNomeLista(std::string& args, std::string& nome);
+// Tira um "&" final (testado no texto bruto), apara; verdadeiro quando havia.
+bool tiraEComercial(std::string& args);
+// Avaliação de condição (SE, ENQUANTO).
+bool avaliaCondicao(std::string& texto, bool& verdade);
+// Aritmética inteira de um operando entre parênteses (depois do "(").
+bool avaliaExpressao(std::string_view texto, int32_t& valor, size_t& consumido);
+
+// --- comandos -------------------------------------------------------------------------
+// Contrato: recebe o texto dos argumentos já aparado; devolve sucesso ou falha.
+using TratadorComando = bool (*)(std::string& args);
+// Registra uma palavra-chave (em maiúsculas, ANSI) e seu tratador.
+void registraComando(std::string_view palavra, TratadorComando tratador);
+bool executaLinha(const std::string& linha, bool interna);
+bool despachaComando(const std::string& palavra, std::string args);
+
+// Cada família de comandos tem sua função de registro; registraComandos
+// chama todas as que existem.
+void registraComandos();

@@ -1,0 +1,184 @@
+#include "platform/caminhos/caminhos.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "platform/texto/texto.h"
+
+namespace {
+
+std::string raiz;
+
+bool existe(const std::string& p) {
+    struct stat st;
+    return lstat(p.c_str(), &st) == 0;
+}
+
+bool ehPasta(const std::string& p) {
+    struct stat st;
+    return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool criaPastas(const std::string& p) {
+    if (p.empty() || ehPasta(p)) return true;
+    auto barra = p.find_last_of('/');
+    if (barra != std::string::npos && barra > 0 && !criaPastas(p.substr(0, barra))) return false;
+    return mkdir(p.c_str(), 0755) == 0 || ehPasta(p);
+}
+
+std::string raizPadrao() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    std::string base;
+    if (xdg && *xdg) base = xdg;
+    else {
+        const char* home = std::getenv("HOME");
+        base = std::string(home && *home ? home : "/tmp") + "/.local/share";
+    }
+    return base + "/sintoniza/c";
+}
+
+std::string semBarraFinal(std::string s) {
+    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    return s;
+}
+
+// Procura um componente (UTF-8) na pasta: o nome exato, senão um que case sem
+// distinção de caixa (comparado em ANSI maiúsculo).
+std::string achaComponente(const std::string& pasta, const std::string& nome) {
+    if (existe(pasta + "/" + nome)) return nome;
+    std::string alvo;
+    if (!utf8ParaAnsi(nome, alvo)) alvo = nome;
+    alvo = maiusculas(alvo);
+    DIR* d = opendir(pasta.empty() ? "/" : pasta.c_str());
+    if (!d) return nome;
+    std::string achado = nome;
+    while (dirent* e = readdir(d)) {
+        std::string n = e->d_name;
+        std::string a;
+        if (!utf8ParaAnsi(n, a)) a = n;
+        if (maiusculas(a) == alvo) {
+            achado = n;
+            break;
+        }
+    }
+    closedir(d);
+    return achado;
+}
+
+// Pasta atual do processo no hospedeiro.
+std::string cwdHost() {
+    char buf[4096];
+    if (getcwd(buf, sizeof buf)) return buf;
+    return "/";
+}
+
+}  // namespace
+
+bool defineRaiz(const std::string& pastaHost) {
+    std::string p = pastaHost.empty() ? raizPadrao() : pastaHost;
+    if (p[0] != '/') p = cwdHost() + "/" + p;
+    p = semBarraFinal(p);
+    if (!criaPastas(p)) return false;
+    char real[4096];
+    raiz = realpath(p.c_str(), real) ? real : p;
+    return true;
+}
+
+const std::string& raizC() {
+    if (raiz.empty()) defineRaiz("");
+    return raiz;
+}
+
+bool pareceCaminhoWindows(std::string_view t) {
+    return t.size() >= 3 && ((t[0] >= 'A' && t[0] <= 'Z') || (t[0] >= 'a' && t[0] <= 'z')) && t[1] == ':' &&
+           (t[2] == '\\' || t[2] == '/');
+}
+
+std::string caminhoWindows(std::string_view hostUtf8) {
+    std::string host(hostUtf8);
+    if (host.empty() || host[0] != '/') host = cwdHost() + "/" + host;
+    const std::string& r = raizC();
+    std::string resto;
+    char drive;
+    if (host == r || host.rfind(r + "/", 0) == 0) {
+        drive = 'C';
+        resto = host.substr(r.size());
+    } else {
+        drive = 'Z';
+        resto = host;
+    }
+    std::string ansi;
+    if (!utf8ParaAnsi(resto, ansi)) ansi = resto;
+    std::string w;
+    w += drive;
+    w += ':';
+    for (char c : ansi) w += c == '/' ? '\\' : c;
+    if (w.size() == 2) w += '\\';
+    while (w.size() > 3 && w.back() == '\\') w.pop_back();
+    return w;
+}
+
+std::string pastaAtual() { return caminhoWindows(cwdHost()); }
+
+std::string caminhoHost(std::string_view caminhoAnsi) {
+    std::string c(caminhoAnsi);
+    for (auto& ch : c) if (ch == '/') ch = '\\';
+    std::string atual = pastaAtual();
+    char drive;
+    std::string resto;  // sempre começa em "\" (absoluto no drive)
+    if (c.size() >= 2 && c[1] == ':' && ((c[0] >= 'A' && c[0] <= 'Z') || (c[0] >= 'a' && c[0] <= 'z'))) {
+        drive = static_cast<char>(maiuscula(static_cast<unsigned char>(c[0])));
+        resto = c.substr(2);
+        if (resto.empty() || resto[0] != '\\') {
+            // "C:nome": relativo à pasta atual daquele drive (só conhecemos a do drive atual)
+            std::string base = (drive == atual[0]) ? atual.substr(2) : "\\";
+            if (base.empty() || base.back() != '\\') base += '\\';
+            resto = base + resto;
+        }
+    } else if (!c.empty() && c[0] == '\\') {
+        drive = atual[0];
+        resto = c;
+    } else {
+        drive = atual[0];
+        std::string base = atual.substr(2);
+        if (base.empty() || base.back() != '\\') base += '\\';
+        resto = base + c;
+    }
+    std::string pasta;
+    if (drive == 'C') pasta = raizC();
+    else if (drive == 'Z') pasta = "";
+    else return {};
+    // componentes: ".", ".." e vazios tratados como o Windows faz
+    std::vector<std::string> partes;
+    size_t i = 0;
+    while (i <= resto.size()) {
+        size_t j = resto.find('\\', i);
+        if (j == std::string::npos) j = resto.size();
+        std::string comp = resto.substr(i, j - i);
+        // o Windows ignora pontos e brancos no fim de um componente
+        if (comp == "..") {
+            if (!partes.empty()) partes.pop_back();
+        } else if (!comp.empty() && comp != ".") {
+            partes.push_back(comp);
+        }
+        i = j + 1;
+    }
+    std::string atualHost = pasta;
+    for (const auto& p : partes) {
+        std::string u = ansiParaUtf8(p);
+        atualHost += "/" + achaComponente(atualHost, u);
+    }
+    return atualHost.empty() ? "/" : atualHost;
+}
+
+bool trocaPasta(std::string_view caminhoAnsi) {
+    std::string h = caminhoHost(caminhoAnsi);
+    if (h.empty() || !ehPasta(h)) return false;
+    return chdir(h.c_str()) == 0;
+}
+
+std::string pastaWindowsHost() { return caminhoHost("C:\\windows"); }

@@ -1,0 +1,35 @@
+// Drive C: e tradução de caminhos Windows <-> hospedeiro.
+//
+// Scripts e configurações falam caminhos Windows em ANSI ("c:\sintoniza\temp").
+// C: é uma pasta do hospedeiro (--raiz, ou $XDG_DATA_HOME/sintoniza/c); Z: é a
+// raiz "/" do hospedeiro, como faz o Wine, de modo que qualquer arquivo do
+// hospedeiro pode ser alcançado. Outras letras não estão mapeadas.
+// Cada componente é procurado sem distinção de caixa quando o nome exato não
+// existe; nomes são Windows-1252 no script e UTF-8 no disco.
+#pragma once
+#include <string>
+#include <string_view>
+
+// Define a pasta que faz de drive C: (criada se faltar). Vazio: a pasta padrão.
+bool defineRaiz(const std::string& pastaHost);
+const std::string& raizC();                 // pasta do hospedeiro, sem barra final
+
+// Pasta atual do processo, em forma Windows ANSI ("C:\sintoniza"), sem barra final
+// (exceto na raiz: "C:\").
+std::string pastaAtual();
+// Muda a pasta atual (DIR TROCA); falso quando não existe ou não é pasta.
+bool trocaPasta(std::string_view caminhoAnsi);
+
+// Caminho Windows ANSI (absoluto, relativo ao drive atual ou à pasta atual) ->
+// caminho do hospedeiro em UTF-8. Vazio quando o drive não está mapeado.
+std::string caminhoHost(std::string_view caminhoAnsi);
+
+// Caminho do hospedeiro (UTF-8) -> forma Windows ANSI ("C:\..." dentro da raiz,
+// "Z:\..." fora dela).
+std::string caminhoWindows(std::string_view caminhoHost);
+
+// Pasta do Windows: C:\windows (no hospedeiro).
+std::string pastaWindowsHost();
+
+// Parece um caminho "X:\..." ou "X:/..." (letra, dois-pontos, barra)?
+bool pareceCaminhoWindows(std::string_view texto);

@@ -1,0 +1,4 @@
+// Frente janela: ainda não construída (a frente texto assume).
+#include "platform/tela/frente.h"
+
+std::unique_ptr<FrenteTela> criaFrenteJanela() { return nullptr; }

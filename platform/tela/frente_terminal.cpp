@@ -1,0 +1,4 @@
+// Frente terminal: ainda não construída (a frente texto assume).
+#include "platform/tela/frente.h"
+
+std::unique_ptr<FrenteTela> criaFrenteTerminal() { return nullptr; }

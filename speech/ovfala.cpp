@@ -34,3 +34,42 @@ bool falando() {
 
 void esperaFala() {}
 void paraFala() {}
+
+// Operações ainda silenciosas: registram o que tocariam.
+namespace {
+bool eco = true;
+std::string pastaSonsAtual;
+}  // namespace
+
+void soletra(std::string_view texto) {
+    for (unsigned char c : texto) {
+        if (teclaPronta()) break;
+        falaLetra(c);
+    }
+}
+void falaLetra(uint8_t c) { registra("letra", std::string(1, static_cast<char>(c))); }
+void tocaSom(std::string_view nome) { registra("som", nome); }
+bool existeSom(std::string_view) { return false; }
+void bip() {
+    descartaTeclas();
+    registra("som", "bip");
+}
+void clique() { registra("som", "clique"); }
+void pausaFala(int ms) {
+    for (int i = 0; i < ms / 50; ++i)
+        if (!teclaPronta()) esperaMs(50);
+}
+uint8_t leTeclaFala() {
+    uint8_t c = leTecla();
+    paraFala();
+    falaLetra(c);
+    return c;
+}
+void tocaWavMemoriaEspera(const uint8_t*) {}
+void falaDtmf(std::string_view texto) { registra("dtmf", texto); }
+void falaBateria() {}
+void abreEndereco(std::string_view) {}
+bool ecoDigitacao() { return eco; }
+void defineEcoDigitacao(bool ligado) { eco = ligado; }
+bool vozGravadaAtiva() { return true; }
+const std::string& pastaSons() { return pastaSonsAtual; }

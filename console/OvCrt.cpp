@@ -314,6 +314,7 @@ void esperaMensagem(int ms) {
 }
 
 void esperaMs(int ms) {
+    if (frente) frente->atualiza();  // o que foi escrito aparece antes de dormir
     dormeMs(ms);
     processaMensagens();
 }

@@ -119,6 +119,7 @@ bool janelaCriada() { return criada; }
 void iniciaJanela() {
     if (criada) return;
     if (!tipoEscolhido) tipoFrente = opcoes().console;
+    instalaSinaisTermino();
     ConfigJanela cfg = leConfigJanela();
     std::memset(tela.caracteres, ' ', sizeof tela.caracteres);
     std::memset(tela.atributos, tela.atributo, sizeof tela.atributos);

@@ -24,7 +24,10 @@ void tecla(const ProcedimentoJanela& p, int t, uint8_t mods) {
     if (p.teclaSobe) p.teclaSobe(t, mods);
 }
 
+// Um terminal não conta o Shift dos caracteres: a letra maiúscula o revela.
 void caractere(const ProcedimentoJanela& p, unsigned char c, uint8_t mods) {
+    bool maiuscula = (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7);
+    if (maiuscula && !(mods & modCtrl)) mods |= modShift;
     if (p.caractere) p.caractere(c, mods);
 }
 

@@ -286,6 +286,7 @@ private:
     bool caret_ = false;
     bool focado_ = false;
     bool cliqueAtivador_ = false;
+    uint8_t modsTeclado_ = 0;
     bool sujo_ = false;
     bool iniciouVideo_ = false, iniciouTtf_ = false;
     bool lente_ = false;
@@ -584,6 +585,7 @@ void FrenteJanela::trata(const SDL_Event& e) {
     switch (e.type) {
         case SDL_KEYDOWN: {
             uint8_t mods = modsDe(e.key.keysym.mod);
+            modsTeclado_ = mods;
             int t = teclaDe(e.key.keysym);
             if (proc_.teclaDesce) proc_.teclaDesce(t, mods);
             int c = controleDe(t, e.key.keysym.sym, mods);
@@ -591,10 +593,12 @@ void FrenteJanela::trata(const SDL_Event& e) {
             break;
         }
         case SDL_KEYUP:
-            if (proc_.teclaSobe) proc_.teclaSobe(teclaDe(e.key.keysym), modsDe(e.key.keysym.mod));
+            modsTeclado_ = modsDe(e.key.keysym.mod);
+            if (proc_.teclaSobe) proc_.teclaSobe(teclaDe(e.key.keysym), modsTeclado_);
             break;
         case SDL_TEXTINPUT: {
-            uint8_t mods = modsDe(SDL_GetModState());
+            // o texto vem logo depois da tecla que o produziu: os modificadores dela
+            uint8_t mods = modsTeclado_;
             bool ctrl = mods & modCtrl, alt = mods & modAlt;
             if (alt && !ctrl) break;  // Alt sozinho: atalho do sistema, nenhum caractere
             std::string ansi;

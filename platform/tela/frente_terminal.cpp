@@ -52,7 +52,7 @@ volatile sig_atomic_t terminalAtivo = 0;
 volatile sig_atomic_t redesenhar = 0;
 int fdAcorda = -1;
 struct sigaction anteriores[NSIG];
-const int sinaisFatais[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+const int sinaisFatais[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
 
 void escreveTudo(int fd, const char* p, size_t n) {
     while (n > 0) {
@@ -326,7 +326,13 @@ public:
     }
 
     void bombeia() override {
-        if (!criada_) return;
+        // um tratador que espera (esperaMs) drena de novo: a entrada já está sendo lida
+        if (!criada_ || lendo_) return;
+        struct Marca {
+            bool& b;
+            explicit Marca(bool& x) : b(x) { b = true; }
+            ~Marca() { b = false; }
+        } marca(lendo_);
         if (redesenhar) {
             redesenhar = 0;
             leTamanho();
@@ -446,6 +452,7 @@ private:
     bool cursorVisivel_ = false;
     bool criada_ = false;
     bool fimEntrada_ = false;
+    bool lendo_ = false;
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 // A frente janela de verdade: um Xvfb próprio, o programa de apoio desenha
 // um padrão conhecido, a captura da janela confere os pixels de cada célula.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -90,9 +91,9 @@ protected:
     }
     // Inicia o programa de apoio e espera a janela com o padrão desenhado.
     unsigned long abre(const std::string& modo = "padrao") {
-        saida = pastaTemporaria() + "/teclas-janela.txt";
-        std::remove(saida.c_str());
-        prog = inicia({programa, "--console=janela", modo, saida}, {"DISPLAY=" + servidor->display()},
+        static int n = 0;
+        saida = pastaTemporaria() + "/teclas-janela-" + std::to_string(++n) + ".txt";
+        prog = inicia({programaAtual, "--console=janela", modo, saida}, {"DISPLAY=" + servidor->display()},
                       pastaTemporaria() + "/janela.out", pastaTemporaria() + "/janela.err");
         unsigned long j = 0;
         aguarda([&] { return (j = achaJanela(servidor->display(), tituloPadrao)) != 0; });
@@ -105,6 +106,7 @@ protected:
     }
 
     static ServidorX* servidor;
+    std::string programaAtual = programa;
     Processo prog;
     std::string saida;
 };
@@ -223,6 +225,148 @@ TEST(JanelaSemTela, CaiParaTextoAvisandoUmaVez) {
     EXPECT_NE(e.find("usando a sa\xC3\xAD" "da de texto"), std::string::npos) << e;
     EXPECT_EQ(e.find("usando"), e.rfind("usando")) << "um aviso só";
     EXPECT_NE(leArquivo(out).find("XXXXXXXXXXXXXXXXXXXX"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Os códigos anotados pelo programa de apoio depois de "pronto" (só os números).
+std::vector<int> codigosAnotados(const std::string& arquivo) {
+    std::vector<int> v;
+    bool depois = false;
+    for (const auto& l : linhasDe(leArquivo(arquivo))) {
+        if (l.rfind("pronto", 0) == 0) {
+            depois = true;
+            continue;
+        }
+        if (depois && !l.empty() && l != "fim") v.push_back(std::atoi(l.c_str()));
+    }
+    return v;
+}
+
+void xdotool(const std::string& display, const std::vector<std::string>& args) {
+    std::vector<std::string> a = {"env", "DISPLAY=" + display, "xdotool"};
+    a.insert(a.end(), args.begin(), args.end());
+    executa(a);
+}
+
+TEST_F(JanelaReal, TeclasDoXdotoolChegamAoLeTecla) {
+    unsigned long j = abre();
+    ASSERT_NE(j, 0u);
+    focaJanela(servidor->display(), j);
+    struct Caso {
+        const char* tecla;
+        std::vector<int> codigos;
+    };
+    const std::vector<Caso> casos = {
+        {"Up", {0, 72}},           {"ctrl+Up", {0, 113}},        {"F12", {0, 70}},
+        {"ctrl+F11", {0, 104}},    {"Insert", {0, 82}},          {"shift+Insert", {0, 254}},
+        {"ctrl+Insert", {0, 255}}, {"ctrl+Return", {10}},        {"ctrl+BackSpace", {127}},
+        {"a", {'a'}},              {"A", {'A'}},                 {"ccedilla", {0xE7}},
+        {"Escape", {27}},          {"alt+Left", {0, 75}},        {"alt+a", {}},
+        {"ctrl+alt+a", {0, 30}},   {"ctrl+c", {3}},              {"Return", {13}},
+        {"KP_Up", {0, 72}},        {"Tab", {9}},
+    };
+    std::vector<int> esperado;
+    for (const auto& c : casos) {
+        xdotool(servidor->display(), {"key", c.tecla});
+        esperado.insert(esperado.end(), c.codigos.begin(), c.codigos.end());
+    }
+    // marca de fim: z
+    xdotool(servidor->display(), {"key", "z"});
+    esperado.push_back('z');
+    std::vector<int> lidos;
+    aguarda([&] { return (lidos = codigosAnotados(saida)).size() >= esperado.size(); });
+    EXPECT_EQ(lidos, esperado);
+}
+
+TEST_F(JanelaReal, CliquesERodaViramTeclas) {
+    unsigned long j = abre();
+    ASSERT_NE(j, 0u);
+    focaJanela(servidor->display(), j);
+    xdotool(servidor->display(), {"mousemove", "--window", std::to_string(j), "100", "100"});
+    for (const char* b : {"1", "3", "2", "4", "5"}) xdotool(servidor->display(), {"click", b});
+    const std::vector<int> esperado = {13, 27, 0, 67, 0, 72, 0, 80};
+    std::vector<int> lidos;
+    aguarda([&] { return (lidos = codigosAnotados(saida)).size() >= esperado.size(); });
+    EXPECT_EQ(lidos, esperado);
+}
+
+TEST_F(JanelaReal, CtrlBreakESigtermTerminamPeloFechaJanela) {
+    for (const char* como : {"ctrl+Pause", "SIGTERM"}) {
+        unsigned long j = abre();
+        ASSERT_NE(j, 0u);
+        focaJanela(servidor->display(), j);
+        if (std::string(como) == "SIGTERM") kill(prog.pid, SIGTERM);
+        else xdotool(servidor->display(), {"key", como});
+        ASSERT_TRUE(esperaFim(prog, 10000)) << como;
+        EXPECT_TRUE(WIFEXITED(prog.status) && WEXITSTATUS(prog.status) == 0) << como;
+        EXPECT_EQ(linhasDe(leArquivo(saida)).back(), "fim") << como;
+    }
+}
+
+TEST_F(JanelaReal, LupaDeLinhaComFator4) {
+    unsigned long j = abre("lupa");
+    ASSERT_NE(j, 0u);
+    const uint32_t azul = rgb(0, 0, 255), amarelo = rgb(255, 255, 0), branco = rgb(255, 255, 255),
+                   preto = rgb(0, 0, 0), vermelho = rgb(255, 0, 0);
+    Imagem img;
+    // células ampliadas de 64 x 120: a faixa das 4 primeiras linhas fica azul
+    ASSERT_TRUE(capturaQuando(j, img, [&](const Imagem& i) {
+        return i.largura == 1280 && temCor(i, 0, 0, 64, 120, azul) && temCor(i, 19 * 64, 0, 64, 120, amarelo);
+    }));
+    img.salvaPpm(pastaTemporaria() + "/lupa.ppm");
+    if (const char* guarda = std::getenv("SINTONIZA_CAPTURAS")) img.salvaPpm(std::string(guarda) + "/lupa.ppm");
+    Grade lupa{img, 64, 120};
+    double f;
+    // "9ABCDEFGHIJKLMNOPQR" em branco, o "S" (posição 29) na cor do cursor
+    for (int c = 0; c < 19; ++c) {
+        ASSERT_TRUE(lupa.celula(c, 0, azul, branco, f)) << "célula " << c;
+        EXPECT_GT(f, 0.04) << "célula " << c;
+    }
+    ASSERT_TRUE(lupa.celula(19, 0, azul, amarelo, f));
+    EXPECT_GT(f, 0.04);
+    // abaixo da lupa a grade continua: MMMMM vermelho na linha 5
+    Grade g{img, 16, 30};
+    ASSERT_TRUE(g.celula(10, 4, preto, vermelho, f));
+    EXPECT_GT(f, 0.08);
+    // uma tecla apaga a lupa: a grade volta inteira
+    focaJanela(servidor->display(), j);
+    xdotool(servidor->display(), {"key", "x"});
+    ASSERT_TRUE(capturaQuando(j, img, [&](const Imagem& i) { return !temCor(i, 0, 0, 1280, 60, azul); }));
+    Grade depois{img, 16, 30};
+    ASSERT_TRUE(depois.celula(0, 2, azul, amarelo, f));
+    EXPECT_GT(f, 0.08);
+    EXPECT_TRUE(depois.liso(30, 0, preto));
+}
+
+TEST_F(JanelaReal, LenteDaConstrucaoAnteriorNoBotaoDireito) {
+    programaAtual = MOSTRA_CONSOLE_ANTERIOR;
+    unsigned long j = abre();
+    ASSERT_NE(j, 0u);
+    const uint32_t azul = rgb(0, 0, 255);
+    Imagem img;
+    ASSERT_TRUE(capturaQuando(j, img, [&](const Imagem& i) { return i.largura == 1280 && temCor(i, 0, 60, 16, 30, azul); }));
+    focaJanela(servidor->display(), j);
+    // ponteiro no canto: a lente de fator 2 mostra o quarto de cima à esquerda em dobro
+    xdotool(servidor->display(), {"mousemove", "--window", std::to_string(j), "0", "0"});
+    xdotool(servidor->display(), {"mousedown", "3"});
+    ASSERT_TRUE(capturaQuando(j, img, [&](const Imagem& i) {
+        return !temCor(i, 0, 60, 640, 30, azul) && temCor(i, 0, 120, 16, 60, azul) && temCor(i, 620, 120, 20, 60, azul) &&
+               !temCor(i, 660, 120, 600, 60, azul);
+    })) << "a faixa azul de 20 colunas aparece com o dobro da altura e da largura";
+    img.salvaPpm(pastaTemporaria() + "/lente.ppm");
+    if (const char* guarda = std::getenv("SINTONIZA_CAPTURAS")) img.salvaPpm(std::string(guarda) + "/lente.ppm");
+    // o clique direito não digita nada na construção anterior
+    xdotool(servidor->display(), {"mouseup", "3"});
+    ASSERT_TRUE(capturaQuando(j, img, [&](const Imagem& i) {
+        return temCor(i, 0, 60, 16, 30, azul) && !temCor(i, 0, 90, 1280, 60, azul);
+    })) << "soltar o botão volta à vista normal";
+    xdotool(servidor->display(), {"key", "z"});
+    std::vector<int> lidos;
+    aguarda([&] { return !(lidos = codigosAnotados(saida)).empty(); });
+    EXPECT_EQ(lidos, std::vector<int>{'z'});
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Programa de apoio dos testes das frentes: desenha um padrão conhecido na
 // tela de 80 x 25 e anota num arquivo cada código que leTecla devolve.
 //   mostra_console [--console=...] MODO ARQUIVO
-// MODO: "padrao" (texto em cores conhecidas) ou "vazio".
+// MODO: "padrao" (texto em cores conhecidas), "lupa" (o padrão com a lupa de
+// linha por cima, apagada a cada tecla) ou "vazio".
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "console/OvCrt.h"
+#include "console/ovAmplia.h"
 #include "platform/ambiente/ambiente.h"
 
 namespace {
@@ -57,11 +59,18 @@ int main(int argc, char** argv) {
     std::string modo = p.empty() ? "padrao" : p[0];
     if (p.size() > 1) arquivoSaida = p[1];
     aoTerminar([] { anota("fim"); });
-    if (modo == "padrao") desenhaPadrao();
+    if (modo == "padrao" || modo == "lupa") desenhaPadrao();
     else iniciaJanela();
-    anota("pronto");
+    if (modo == "lupa") {
+        // fator 4: 20 caracteres; a posição 30 põe o início em 10 e o "S" (posição 29) na cor do cursor
+        ampliacaoLiga(1, 4);
+        ampliacaoCores(15, 1, 14);
+        ampliacaoMostra("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ", 30);
+    }
+    anota("pronto " + std::to_string(getpid()));
     for (;;) {
         uint8_t c = leTecla();
         anota(std::to_string(c) + " " + std::to_string(modificadoresAtuais()));
+        if (modo == "lupa") ampliacaoApaga();
     }
 }

@@ -201,7 +201,9 @@ public:
     void rolou(bool) override { pintaTudo(); }
     void cursor(int coluna, int linha, bool visivel) override {
         if (coluna != cursorX_ || linha != cursorY_ || visivel != caret_) {
-            if (caret_ || visivel) sujo_ = true;
+            // o cursor só é mostrado antes de dormir: ler os dois bytes de uma
+            // tecla estendida não custa uma apresentação
+            if (caret_ || visivel) caretSujo_ = true;
             cursorX_ = coluna;
             cursorY_ = linha;
             caret_ = visivel;
@@ -248,7 +250,7 @@ public:
     int larguraCelula() const override { return cw_; }
     int alturaCelula() const override { return ch_; }
     void atualiza() override {
-        if (sujo_) apresenta();
+        if (sujo_ || caretSujo_) apresenta();
     }
     bool teclasSoltas() const override { return true; }
     bool botaoMouseAbaixo() const override { return cliqueAtivador_; }
@@ -282,12 +284,14 @@ private:
     int fatorLupa_ = 0;
     int imagemX_ = 0, imagemY_ = 0, imagemL_ = 0, imagemA_ = 0;
     int cw_ = 0, ch_ = 0, larguraGrade_ = 0, alturaGrade_ = 0;
+    Uint32 formato_ = SDL_PIXELFORMAT_RGB888;
     int cursorX_ = 0, cursorY_ = 0;
     bool caret_ = false;
     bool focado_ = false;
     bool cliqueAtivador_ = false;
     uint8_t modsTeclado_ = 0;
-    bool sujo_ = false;
+    bool sujo_ = false;       // a grade mudou: mostrar na próxima drenagem
+    bool caretSujo_ = false;  // só o cursor mudou: mostrar antes de dormir
     bool iniciouVideo_ = false, iniciouTtf_ = false;
     bool lente_ = false;
     int lenteX_ = 0, lenteY_ = 0, lenteFator_ = 2;
@@ -304,6 +308,9 @@ bool FrenteJanela::cria(const ConfigJanela& cfg, const ProcedimentoJanela& proc)
     // os sinais são do console; o protetor de tela continua valendo
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // a grade é desenhada por software: a superfície da janela vai direto ao
+    // servidor (XShm), sem passar por uma textura OpenGL
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // sem tela gráfica (nem um driver pedido pelo usuário) não há janela
     auto definida = [](const char* v) {
         const char* s = std::getenv(v);
@@ -360,11 +367,17 @@ bool FrenteJanela::cria(const ConfigJanela& cfg, const ProcedimentoJanela& proc)
         destroi();
         return false;
     }
-    alvo_ = SDL_CreateTexture(ren_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, larguraGrade_, alturaGrade_);
+    // a textura da grade no formato da janela e sem mistura: mostrar é copiar
+    formato_ = SDL_GetWindowPixelFormat(janela_);
+    if (formato_ == SDL_PIXELFORMAT_UNKNOWN) formato_ = SDL_PIXELFORMAT_RGB888;
+    alvo_ = SDL_CreateTexture(ren_, formato_, SDL_TEXTUREACCESS_TARGET, larguraGrade_, alturaGrade_);
+    if (!alvo_) alvo_ = SDL_CreateTexture(ren_, formato_ = SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                          larguraGrade_, alturaGrade_);
     if (!alvo_ || !atlas_.cria(ren_, face_, cw_, ch_)) {
         destroi();
         return false;
     }
+    SDL_SetTextureBlendMode(alvo_, SDL_BLENDMODE_NONE);
     if (eventoAcorda == 0) eventoAcorda = SDL_RegisterEvents(1);
     pintaTudo();
     SDL_ShowWindow(janela_);
@@ -500,9 +513,9 @@ void FrenteJanela::lenteZoom(bool ligada, int x, int y, int fator) {
     if (ligada && !lente_) {
         // a cópia da janela no momento em que a lente liga
         if (!copiaLente_)
-            copiaLente_ = SDL_CreateTexture(ren_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, larguraGrade_,
-                                            alturaGrade_);
+            copiaLente_ = SDL_CreateTexture(ren_, formato_, SDL_TEXTUREACCESS_TARGET, larguraGrade_, alturaGrade_);
         if (!copiaLente_) return;
+        SDL_SetTextureBlendMode(copiaLente_, SDL_BLENDMODE_NONE);
         SDL_SetRenderTarget(ren_, copiaLente_);
         SDL_RenderCopy(ren_, alvo_, nullptr, nullptr);
         SDL_SetRenderTarget(ren_, nullptr);
@@ -522,8 +535,13 @@ void FrenteJanela::lenteZoom(bool ligada, int x, int y, int fator) {
 void FrenteJanela::apresenta() {
     if (!ren_) return;
     SDL_SetRenderTarget(ren_, nullptr);
-    SDL_SetRenderDrawColor(ren_, 0, 0, 0, 255);
-    SDL_RenderClear(ren_);
+    int lw = 0, lh = 0;
+    SDL_GetRendererOutputSize(ren_, &lw, &lh);
+    if (lw > larguraGrade_ || lh > alturaGrade_) {
+        // janela maior que a grade (gerenciador que ignora o tamanho máximo): o resto é preto
+        SDL_SetRenderDrawColor(ren_, 0, 0, 0, 255);
+        SDL_RenderClear(ren_);
+    }
     SDL_Rect grade{0, 0, larguraGrade_, alturaGrade_};
     if (lente_ && copiaLente_) {
         int f = lenteFator_;
@@ -544,7 +562,7 @@ void FrenteJanela::apresenta() {
         }
     }
     SDL_RenderPresent(ren_);
-    sujo_ = false;
+    sujo_ = caretSujo_ = false;
     ultimaApresentacao_ = relogioMs();
 }
 
@@ -552,7 +570,7 @@ void FrenteJanela::apresenta() {
 
 void FrenteJanela::espera(int ms) {
     if (temPendente_) return;
-    if (sujo_) apresenta();
+    if (sujo_ || caretSujo_) apresenta();
     int r = ms < 0 ? SDL_WaitEvent(&pendente_) : SDL_WaitEventTimeout(&pendente_, ms);
     if (r) temPendente_ = true;
 }
@@ -574,7 +592,7 @@ void FrenteJanela::ganhaFoco(bool botaoAbaixo) {
     cliqueAtivador_ = botaoAbaixo;
     if (proc_.foco) proc_.foco(true);
     cliqueAtivador_ = false;
-    if (caret_) sujo_ = true;
+    if (caret_) caretSujo_ = true;
 }
 
 void FrenteJanela::trata(const SDL_Event& e) {
@@ -650,7 +668,7 @@ void FrenteJanela::trata(const SDL_Event& e) {
                     if (focado_) {
                         focado_ = false;
                         if (proc_.foco) proc_.foco(false);
-                        if (caret_) sujo_ = true;
+                        if (caret_) caretSujo_ = true;
                     }
                     break;
                 case SDL_WINDOWEVENT_EXPOSED:

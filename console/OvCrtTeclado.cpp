@@ -145,22 +145,20 @@ void fechaAcorde() {
 void aoTeclaDesce(int tecla, uint8_t mods) {
     modificadores = mods;
     bool ctrl = mods & modCtrl, alt = mods & modAlt;
+    if (verificaInterrupcao && tecla == tv::cancela) fechaJanela();
+    // Troca do modo braille: Ctrl+Alt+F11/F12 e, como o servidor gráfico
+    // costuma tomar Ctrl+Alt+F1..F12 para trocar de console, Alt+Shift+F11/F12.
+    if (alt && (ctrl || (mods & modShift)) && (tecla == tv::f1 + 10 || tecla == tv::f1 + 11)) {
+        modoBraille(tecla == tv::f1 + 11 ? 0 : modoBrailleValor + 1);
+        return;
+    }
     // Alt sem Ctrl é tecla de sistema: com a verificação ligada só Alt+setas
     // laterais chegam aqui; as outras ficam com o tratamento do sistema.
     if (alt && !ctrl && verificaInterrupcao && tecla != tv::esquerda && tecla != tv::direita) {
         if (tecla == tv::f1 + 3) fechaJanela();  // Alt+F4
         return;
     }
-    if (verificaInterrupcao && tecla == tv::cancela) fechaJanela();
     if (alt) {
-        if (ctrl && tecla == tv::f1 + 11) {
-            modoBraille(0);
-            return;
-        }
-        if (ctrl && tecla == tv::f1 + 10) {
-            modoBraille(modoBrailleValor + 1);
-            return;
-        }
         if (ehLetra(tecla) || ehDigito(tecla)) {
             if (teclasGuardadas <= capacidadeBuffer - 2) {
                 guarda(0);

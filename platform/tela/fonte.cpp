@@ -39,16 +39,19 @@ bool procura(const char* familia, bool exata, bool mono, FaceEncontrada& saida) 
     if (FcPatternGetString(m, FC_FILE, 0, &arquivo) == FcResultMatch && escalavel) {
         FcChar8* fam = nullptr;
         bool mesmaFamilia = false;
-        std::string primeira;
+        std::string primeira, achada;
         for (int i = 0; FcPatternGetString(m, FC_FAMILY, i, &fam) == FcResultMatch; ++i) {
             if (i == 0) primeira = reinterpret_cast<const char*>(fam);
-            if (mesmoNome(reinterpret_cast<const char*>(fam), familia)) mesmaFamilia = true;
+            if (!mesmaFamilia && mesmoNome(reinterpret_cast<const char*>(fam), familia)) {
+                mesmaFamilia = true;
+                achada = reinterpret_cast<const char*>(fam);
+            }
         }
         if (!exata || mesmaFamilia) {
             int indice = 0;
             FcPatternGetInteger(m, FC_INDEX, 0, &indice);
             saida.arquivo = reinterpret_cast<const char*>(arquivo);
-            saida.familia = mesmaFamilia ? familia : primeira;
+            saida.familia = mesmaFamilia ? achada : primeira;
             saida.indice = indice;
             ok = true;
         }

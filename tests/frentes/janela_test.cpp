@@ -281,6 +281,27 @@ TEST_F(JanelaReal, TeclasDoXdotoolChegamAoLeTecla) {
     EXPECT_EQ(lidos, esperado);
 }
 
+TEST_F(JanelaReal, AcordesBrailleComTeclasDeVerdade) {
+    unsigned long j = abre();
+    ASSERT_NE(j, 0u);
+    focaJanela(servidor->display(), j);
+    const std::string d = servidor->display();
+    xdotool(d, {"key", "alt+shift+F11"});
+    // o modo vale depois dos dois tons de 200 ms; teclas antes disso são teclas comuns
+    executa({"sleep", "1"});
+    // F e D juntos: "b"; espaço e F: código 1; A sozinho: um branco
+    xdotool(d, {"keydown", "f", "keydown", "d", "keyup", "d", "keyup", "f"});
+    xdotool(d, {"keydown", "space", "keydown", "f", "keyup", "f", "keyup", "space"});
+    xdotool(d, {"key", "a"});
+    xdotool(d, {"key", "alt+shift+F12"});
+    executa({"sleep", "1"});
+    xdotool(d, {"key", "f"});
+    const std::vector<int> esperado = {'b', 1, ' ', 'f'};
+    std::vector<int> lidos;
+    aguarda([&] { return (lidos = codigosAnotados(saida)).size() >= esperado.size(); });
+    EXPECT_EQ(lidos, esperado);
+}
+
 TEST_F(JanelaReal, CliquesERodaViramTeclas) {
     unsigned long j = abre();
     ASSERT_NE(j, 0u);

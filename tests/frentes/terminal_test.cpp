@@ -158,3 +158,20 @@ TEST_F(TerminalReal, SinaisTerminamPeloFechaJanelaERestauramOTerminal) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TerminalReal, JanelaSemTelaNumTerminalUsaOTerminal) {
+    ASSERT_TRUE(tmux.sessao(80, 25, "exec env -u COLORTERM -u DISPLAY -u WAYLAND_DISPLAY " + programa +
+                                        " --console=janela padrao " + saida));
+    ASSERT_TRUE(pronto());
+    std::vector<std::string> t;
+    ASSERT_TRUE(aguarda([&] {
+        t = tmux.tela();
+        return t.size() == 25 && aparado(t[2]) == std::string(20, 'X');
+    }));
+    EXPECT_EQ(aparado(t[0]), "Linha um: ABCDEFGHIJ");
+    EXPECT_EQ(tmux.formato("#{alternate_on}"), "1");
+}
+
+}  // namespace

@@ -305,6 +305,14 @@ TEST_F(Braille, AtalhosTrocamOModo) {
     EXPECT_EQ(modoBrailleAtual(), 1) << "acima de 2 conta como 1";
     digita({desce(SDLK_F12, KMOD_LCTRL | KMOD_LALT)});
     EXPECT_EQ(modoBrailleAtual(), 0);
+    // Alt+Shift faz o mesmo (o servidor X toma Ctrl+Alt+F11 para trocar de console)
+    digita({desce(SDLK_F11, KMOD_LSHIFT | KMOD_LALT)});
+    EXPECT_EQ(modoBrailleAtual(), 1);
+    digita({desce(SDLK_F12, KMOD_LSHIFT | KMOD_LALT)});
+    EXPECT_EQ(modoBrailleAtual(), 0);
+    // Alt+F11 sozinho continua tecla de sistema
+    EXPECT_EQ(digita({desce(SDLK_F11, KMOD_LALT)}), Codigos{});
+    EXPECT_EQ(modoBrailleAtual(), 0);
     // fora do modo, as letras voltam a ser caracteres
     EXPECT_EQ(digita({desce(SDLK_f), texto("f"), sobe(SDLK_f)}), Codigos{'f'});
 }

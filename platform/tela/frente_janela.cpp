@@ -5,6 +5,8 @@
 // cursor e a lente) quando as mensagens são drenadas.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
+#include <X11/Xlib.h>
+#include <X11/Xproto.h>
 
 #include <algorithm>
 #include <atomic>
@@ -188,6 +190,18 @@ int controleDe(int tecla, SDL_Keycode s, uint8_t mods) {
 
 Uint32 eventoAcorda = 0;
 
+// O SDL acorda a espera mandando um evento à janela por uma segunda conexão
+// com o servidor X; se a janela é destruída logo depois, o servidor pode
+// responder BadWindow a esse envio, e o tratador padrão da Xlib encerraria o
+// programa. Esse erro (e só ele) é ignorado.
+XErrorHandler tratadorXAnterior = nullptr;
+bool tratadorXInstalado = false;
+
+int aoErroX(Display* d, XErrorEvent* e) {
+    if (e->error_code == BadWindow && e->request_code == X_SendEvent) return 0;
+    return tratadorXAnterior ? tratadorXAnterior(d, e) : 0;
+}
+
 class FrenteJanela : public FrenteTela {
 public:
     ~FrenteJanela() override { destroi(); }
@@ -326,6 +340,10 @@ bool FrenteJanela::cria(const ConfigJanela& cfg, const ProcedimentoJanela& proc)
     if (!driverPedido && (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
         destroi();
         return false;
+    }
+    if (driver && std::strcmp(driver, "x11") == 0 && !tratadorXInstalado) {
+        tratadorXAnterior = XSetErrorHandler(aoErroX);
+        tratadorXInstalado = true;
     }
     if (!TTF_WasInit()) {
         if (TTF_Init() != 0) {

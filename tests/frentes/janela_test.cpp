@@ -206,8 +206,13 @@ TEST_F(JanelaReal, CaixaDeFecharTerminaPeloFechaJanela) {
     unsigned long j = abre();
     ASSERT_NE(j, 0u);
     ASSERT_TRUE(pedeFechar(servidor->display(), j));
-    ASSERT_TRUE(esperaFim(prog, 10000)) << "o programa não terminou";
-    EXPECT_TRUE(WIFEXITED(prog.status) && WEXITSTATUS(prog.status) == 0);
+    if (!esperaFim(prog, 10000)) {
+        // para investigar: onde o programa ficou preso
+        std::string pilha = executa({"gdb", "-batch", "-p", std::to_string(prog.pid), "-ex", "thread apply all bt"});
+        FAIL() << "o programa não terminou\n" << pilha;
+    }
+    EXPECT_TRUE(WIFEXITED(prog.status) && WEXITSTATUS(prog.status) == 0)
+        << "estado " << prog.status << "\n" << leArquivo(pastaTemporaria() + "/janela.err");
     auto l = linhasDe(leArquivo(saida));
     ASSERT_FALSE(l.empty());
     EXPECT_EQ(l.back(), "fim") << "as rotinas de saída rodaram";

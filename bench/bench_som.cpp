@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <thread>
 
@@ -162,11 +163,14 @@ BENCHMARK(BM_UmMinutoDeArquivo)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     char modelo[] = "/tmp/bench_som_XXXXXX";
-    defineRaiz(mkdtemp(modelo));
+    std::string pasta = mkdtemp(modelo);
+    defineRaiz(pasta);
     escolheFrente(TipoConsole::texto);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     reiniciaWav();
+    std::error_code e;
+    std::filesystem::remove_all(pasta, e);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <numbers>
 
 #include "console/OvCrt.h"
@@ -33,6 +34,11 @@ const std::string& pastaTemporaria() {
     static std::string pasta = [] {
         char modelo[] = "/tmp/testes_som_XXXXXX";
         std::string p = mkdtemp(modelo);
+        static std::string apagar = p;
+        std::atexit([] {
+            std::error_code e;
+            std::filesystem::remove_all(apagar, e);
+        });
         setenv("XDG_CONFIG_HOME", (p + "/config").c_str(), 1);
         defineRaiz(p + "/c");
         return p;

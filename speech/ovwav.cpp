@@ -444,7 +444,7 @@ void tocaSomLaco(const uint8_t* imagem, size_t tamanho) {
     f.taxa = w.taxa > 1000000 ? 0 : static_cast<int>(w.taxa);
     f.bits = w.bits;
     f.canais = w.canais;
-    registra("som", "laço " + std::to_string(bytes) + " bytes");
+    registra("som", "la\xE7o " + std::to_string(bytes) + " bytes");  // texto ANSI
     tocaLacoAudio(f, imagem + inicio, bytes);
 }
 

@@ -364,9 +364,14 @@ TEST_F(Tocador, RegistraCadaArquivoESomNaMemoria) {
     tocaWav("C:\\sons\\ok.wav");
     std::vector<uint8_t> bip = imagemBip();
     tocaWavMemoria(bip.data(), bip.size());
+    tocaTom(440, 10);
+    std::vector<uint8_t> quadrada = imagemOndaQuadrada(800);
+    tocaSomLaco(quadrada.data(), quadrada.size());
+    paraSomLaco();
     fechaRegistro();
     std::vector<uint8_t> r = leArquivoHost(registro);
-    EXPECT_EQ(std::string(r.begin(), r.end()), "som: C:\\sons\\ok.wav\nsom: memoria 512 bytes\n");
+    EXPECT_EQ(std::string(r.begin(), r.end()),
+              "som: C:\\sons\\ok.wav\nsom: memoria 512 bytes\nsom: tom 440 Hz 10 ms\nsom: laço 11024 bytes\n");
 }
 
 // --- dispositivo -------------------------------------------------------------------------------------

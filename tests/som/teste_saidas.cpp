@@ -61,6 +61,21 @@ TEST_F(SaidaArquivo, ArquivoValeAntesDoFimDoPrograma) {
     EXPECT_NEAR(subidas(w.amostras, 0, 2205), 44, 1);
 }
 
+// o filho nasce de fork (estilo "fast"): mesma pasta temporária, mesmo arquivo
+TEST_F(SaidaArquivo, ArquivoValeQuandoOProgramaTerminaPelaJanela) {
+    escreveArquivoWin("C:\\sons\\a.wav", imagemWav(11025, 8, 1, padrao8(5000)));
+    EXPECT_EXIT(
+        {
+            tocaWav("C:\\sons\\a.wav");
+            tocaTom(1000, 50);
+            fechaJanela();
+        },
+        testing::ExitedWithCode(0), "");
+    WavGravado w = leWavGravado(arquivo);
+    EXPECT_TRUE(w.valido);
+    EXPECT_NEAR(static_cast<double>(w.amostras.size()), 10000 + 1102, 4);
+}
+
 TEST_F(SaidaArquivo, TomDoAlarmeTemAFrequenciaEADuracaoPedidas) {
     const std::pair<int, int> casos[] = {{440, 300}, {1000, 100}, {0, 100}};
     size_t inicio = 0;

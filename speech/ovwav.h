@@ -44,7 +44,7 @@ bool leImagemWav(const uint8_t* imagem, size_t tamanho, FormatoWav& formato, siz
 size_t encurtaFala(uint8_t* amostras, size_t n, int bits, uint32_t taxa);
 
 // Som simples em laço (os tons do modo braille): toca a imagem repetidamente
-// sem bloquear até pararSomLaco; uma nova chamada para a anterior.
+// sem bloquear até paraSomLaco; uma nova chamada para a anterior.
 void tocaSomLaco(const uint8_t* imagem, size_t tamanho);
 void paraSomLaco();
 

@@ -14,6 +14,7 @@ PACOTES_TESTES=(
   libgtest-dev libbenchmark-dev
   xvfb xdotool x11-utils imagemagick tmux
   sox lua5.4 wbrazilian curl
+  clang libclang-rt-14-dev
 )
 
 quais=("${PACOTES_PROGRAMA[@]}")

@@ -20,6 +20,8 @@
 namespace {
 int esperaMaximaMs = 60000;
 constexpr int32_t tamanhoBloco = 4096;
+// o leitor do download recebe até 64 KB por vez; os blocos continuam de 4096
+constexpr int32_t capacidadeLeitorDownload = 65536;
 constexpr int64_t comprimentoSemFim = 999999999;
 
 constexpr const char* textoSemRede = "Erro! provavelmente, n\xE3o haja conex\xE3o com a internet.";
@@ -281,7 +283,7 @@ std::string resolveLocal(const std::string& base, const std::string& local) {
 tResultadoResposta recebeRespostaHttp(int32_t socket, const std::string& nome, const std::string& caminhoArquivo,
                                       bool& clique, int64_t tamanhoExistente) {
     tResultadoResposta r;
-    std::unique_ptr<tLeitor, void (*)(tLeitor*)> leitor(criaLeitor(socket), liberaLeitor);
+    std::unique_ptr<tLeitor, void (*)(tLeitor*)> leitor(criaLeitor(socket, capacidadeLeitorDownload), liberaLeitor);
     const int esperas = esperasMaximas();
     std::string linha;
 

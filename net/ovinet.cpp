@@ -178,9 +178,12 @@ bool enviaLinha(int32_t socket, std::string_view texto) {
     return enviaTexto(socket, linha);
 }
 
-tLeitor* criaLeitor(int32_t socket) {
+tLeitor* criaLeitor(int32_t socket, int32_t capacidade) {
     auto* l = new tLeitor;
     l->socket = socket;
+    l->capacidade = capacidade > 0 ? capacidade : tamanhoBufferLeitor;
+    l->buffer = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(l->capacidade));
+    l->posicao = l->capacidade;
     return l;
 }
 
@@ -195,7 +198,7 @@ namespace {
 bool abastece(tLeitor* l) {
     if (l->posicao < l->contagem) return true;
     l->posicao = 0;
-    l->contagem = recebe(l->socket, l->buffer, tamanhoBufferLeitor);
+    l->contagem = recebe(l->socket, l->buffer.get(), l->capacidade);
     return l->contagem > 0;
 }
 }  // namespace
@@ -211,7 +214,7 @@ int32_t leBytes(tLeitor* leitor, uint8_t* destino, int32_t n) {
     int32_t lidos = 0;
     while (lidos < n && leitor && abastece(leitor)) {
         int32_t k = std::min(n - lidos, leitor->contagem - leitor->posicao);
-        std::memcpy(destino + lidos, leitor->buffer + leitor->posicao, static_cast<size_t>(k));
+        std::memcpy(destino + lidos, leitor->buffer.get() + leitor->posicao, static_cast<size_t>(k));
         leitor->posicao += k;
         lidos += k;
     }

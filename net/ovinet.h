@@ -5,6 +5,7 @@
 // Um socket é um inteiro; -1 quer dizer nenhum, ou falha.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -23,12 +24,15 @@ constexpr int32_t tamanhoBufferLeitor = 4096;
 
 struct tLeitor {
     int32_t socket = -1;
-    uint8_t buffer[tamanhoBufferLeitor];
-    int32_t posicao = tamanhoBufferLeitor;  // próximo byte a entregar
-    int32_t contagem = 0;                   // bytes válidos (resultado da última recepção)
+    int32_t capacidade = tamanhoBufferLeitor;  // tamanho do buffer (cada recepção pede isso)
+    std::unique_ptr<uint8_t[]> buffer;
+    int32_t posicao = tamanhoBufferLeitor;     // próximo byte a entregar
+    int32_t contagem = 0;                      // bytes válidos (resultado da última recepção)
 };
 
-tLeitor* criaLeitor(int32_t socket);
+// O leitor das conexões do script tem 4096 bytes; o download pede um maior
+// para receber com menos chamadas ao sistema.
+tLeitor* criaLeitor(int32_t socket, int32_t capacidade = tamanhoBufferLeitor);
 void liberaLeitor(tLeitor* leitor);
 bool leitorTemDados(tLeitor* leitor);
 bool leByte(tLeitor* leitor, uint8_t& byte);

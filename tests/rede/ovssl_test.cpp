@@ -227,6 +227,8 @@ TEST_F(TlsReal, CertificadoQueNaoConfereFalhaEFechaOSocket) {
     }
     std::remove(estranha.arquivoCa.c_str());
     std::remove(estranha.pasta.c_str());
+    EVP_PKEY_free(estranha.chaveCa);
+    X509_free(estranha.certificadoCa);
 }
 
 TEST_F(TlsReal, SegundaConexaoTlsSubstituiAPrimeira) {

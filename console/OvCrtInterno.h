@@ -12,5 +12,3 @@ void aplicaModoBrailleInicial();
 void reiniciaTeclado();
 // SIGHUP, SIGTERM e SIGINT terminam pelo fechaJanela (instalado uma vez).
 void instalaSinaisTermino();
-// Imagem WAV (cabeçalho RIFF de 44 bytes) do tom de onda quadrada dos modos braille.
-std::vector<uint8_t> imagemTomBraille(int frequencia);

@@ -24,6 +24,7 @@
 #include "speech/ovconfig.h"
 #include "speech/ovfala.h"
 #include "speech/ovwav.h"
+#include "speech/tons.h"
 
 namespace {
 
@@ -44,7 +45,6 @@ bool maiusculaProxima = false, maiusculasTravadas = false, modoNumero = false;
 constexpr uint8_t bitEspaco = 64;
 
 // Tom dos modos braille: a imagem WAV vive até o próximo tom.
-std::vector<uint8_t> imagemTom;
 
 // Tabela das 22 teclas estendidas: tecla física, código simples, código com Ctrl.
 struct TeclaEstendida {
@@ -117,15 +117,6 @@ uint8_t regrasModo2(uint8_t c) {
     }
     maiusculaProxima = false;
     return c;
-}
-
-// Um tom dos modos braille tocado em laço durante ms milissegundos.
-void tom(int frequencia, int ms) {
-    paraSomLaco();
-    imagemTom = imagemTomBraille(frequencia);
-    tocaSomLaco(imagemTom.data(), imagemTom.size());
-    esperaMs(ms);
-    paraSomLaco();
 }
 
 // Fim do acorde: o caractere que ele digita.
@@ -257,33 +248,6 @@ void vigiaSinais() {
 
 }  // namespace
 
-std::vector<uint8_t> imagemTomBraille(int frequencia) {
-    // onda quadrada de cerca de um segundo, 8 bits mono a 11025 amostras por segundo
-    constexpr int taxa = 11025;
-    int periodo = std::max(2, taxa / std::max(1, frequencia));
-    int amostras = taxa;
-    std::vector<uint8_t> img(44 + static_cast<size_t>(amostras), 0);
-    uint8_t* h = img.data();
-    auto poe32 = [](uint8_t* p, uint32_t v) {
-        for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-    };
-    std::memcpy(h, "RIFF", 4);
-    poe32(h + 4, 36 + amostras);
-    std::memcpy(h + 8, "WAVEfmt ", 8);
-    poe32(h + 16, 16);
-    h[20] = 1;  // PCM
-    h[22] = 1;  // mono
-    poe32(h + 24, taxa);
-    poe32(h + 28, taxa);  // bytes por segundo
-    h[32] = 1;            // alinhamento
-    h[34] = 8;            // bits por amostra
-    std::memcpy(h + 36, "data", 4);
-    poe32(h + 40, amostras);
-    for (int i = 0; i < amostras; ++i) h[44 + i] = (i % periodo) < periodo / 2 ? 96 : 160;
-    h[44 + amostras - 1] = 128;
-    return img;
-}
-
 ProcedimentoJanela procedimentoConsole() {
     ProcedimentoJanela p;
     p.teclaDesce = aoTeclaDesce;
@@ -411,7 +375,7 @@ void modoBraille(int modo) {
         acorde = teclasPresas = 0;
         limpaSinaisModo2();
         modoBrailleValor = 0;
-        if (anterior != 0) tom(100, 200);
+        tocaTonsModoBraille(anterior, 0);
         return;
     }
     // os acordes precisam da soltura das teclas, que só a janela informa
@@ -420,8 +384,7 @@ void modoBraille(int modo) {
         escreveLinhaFala("Digita\xE7\xE3o braille indispon\xEDvel: este console n\xE3o informa quando as teclas s\xE3o soltas.");
         return;
     }
-    tom(800, 200);
-    tom(modo == 1 ? 1600 : 400, 200);
+    tocaTonsModoBraille(anterior, modo);
     modoBrailleValor = modo;
 }
 

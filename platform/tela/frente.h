@@ -112,6 +112,10 @@ public:
     virtual void acorda() = 0;
     // O console está esperando uma tecla (a frente texto só lê a entrada então).
     virtual void esperandoTecla(bool sim) { (void)sim; }
+    // Um programa mostrado vai usar o terminal: sai do modo cru e da tela
+    // alternativa; retomaTerminal volta e redesenha tudo.
+    virtual void cedeTerminal() {}
+    virtual void retomaTerminal() {}
 
     // Tamanho da célula e da janela em pixels (0 sem janela gráfica).
     virtual int larguraCelula() const { return 0; }

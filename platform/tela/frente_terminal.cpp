@@ -259,6 +259,18 @@ public:
         return true;
     }
 
+    void cedeTerminal() override {
+        restauraTerminal();
+        terminalAtivo = 0;
+    }
+    void retomaTerminal() override {
+        if (terminalAtivo) return;
+        terminalAtivo = 1;
+        tcsetattr(STDIN_FILENO, TCSADRAIN, &termiosCru);
+        escreveTudo(STDOUT_FILENO, entrada, sizeof entrada - 1);
+        redesenhar = 1;
+        cutuca();
+    }
     void destroi() override {
         if (!criada_) return;
         criada_ = false;

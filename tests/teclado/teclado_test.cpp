@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/OvCrt.h"
+#include "speech/tons.h"
 #include "console/OvCrtInterno.h"
 #include "console/ovAmplia.h"
 #include "platform/tela/decodificador.h"
@@ -318,23 +319,23 @@ TEST_F(Braille, AtalhosTrocamOModo) {
 }
 
 TEST(TomBraille, OndaQuadradaComCabecalhoRiff) {
-    auto img = imagemTomBraille(800);
-    ASSERT_EQ(img.size(), 44u + 11025u);
+    auto img = imagemOndaQuadrada(800);
+    ASSERT_EQ(img.size(), 44u + 11024u);  // 848 períodos inteiros de 13 amostras
     auto le32 = [&](size_t p) { return img[p] | img[p + 1] << 8 | img[p + 2] << 16 | img[p + 3] << 24; };
     EXPECT_EQ(std::string(img.begin(), img.begin() + 4), "RIFF");
-    EXPECT_EQ(le32(4), 36 + 11025);
+    EXPECT_EQ(le32(4), 36 + 11024);
     EXPECT_EQ(std::string(img.begin() + 8, img.begin() + 16), "WAVEfmt ");
     EXPECT_EQ(img[20], 1);     // PCM
     EXPECT_EQ(img[22], 1);     // mono
     EXPECT_EQ(le32(24), 11025);
     EXPECT_EQ(img[34], 8);     // 8 bits
     EXPECT_EQ(std::string(img.begin() + 36, img.begin() + 40), "data");
-    EXPECT_EQ(le32(40), 11025);
+    EXPECT_EQ(le32(40), 11024);
     // período de 11025 / 800 = 13 amostras: 6 em 96, 7 em 160
     const uint8_t* a = img.data() + 44;
     for (int i = 0; i < 26; ++i) EXPECT_EQ(a[i], (i % 13) < 6 ? 96 : 160) << i;
-    EXPECT_EQ(a[11024], 128);
-    auto grave = imagemTomBraille(100);  // período 110
+    EXPECT_EQ(a[11023], 128);
+    auto grave = imagemOndaQuadrada(100);  // período 110
     EXPECT_EQ(grave[44 + 54], 96);
     EXPECT_EQ(grave[44 + 55], 160);
 }

@@ -44,6 +44,9 @@ void rodaScript(const char* programa, const std::string& nome, const std::vector
         falhaPartida(programa, "não foi possível abrir o registro " + opcoes().registro);
     escolheFrente(opcoes().console);
     iniciaInterpretador(nome);
+    // diagnóstico: roda sem as linhas prontas (o sentido deve ser o mesmo)
+    const char* semCache = std::getenv("ROTIX_SEM_CACHE");
+    if (semCache && *semCache && std::strcmp(semCache, "0") != 0) defineCacheLinhas(false);
     defineParametros(parametros);
     for (size_t i = 0; i < linhas.size(); ++i) adicionaLinha(linhas[i], static_cast<int>(i + 1));
     bool ok = executaScript();

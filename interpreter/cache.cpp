@@ -46,9 +46,9 @@ bool destinoDe(std::string& a, int& slot) {
     return true;
 }
 
-std::unique_ptr<LinhaPronta> compilaLinha(std::string_view linha);
+std::unique_ptr<LinhaPronta> compilaLinha(std::string_view linha, int fundo);
 
-void compilaRapida(LinhaPronta& p) {
+void compilaRapida(LinhaPronta& p, int fundo) {
     const std::string& k = p.chave;
     if (k == "SEJA") {
         std::string a = p.args;
@@ -82,7 +82,11 @@ void compilaRapida(LinhaPronta& p) {
             return;
         }
         p.blocoSe = resto.empty();
-        if (!p.blocoSe) p.interna = compilaLinha(resto);
+        if (!p.blocoSe) {
+            // além do limite de linhas internas o caminho direto dá a falha
+            if (fundo >= maxAninhamento) return;
+            p.interna = compilaLinha(resto, fundo + 1);
+        }
         p.tipo = Rapida::se;
     } else if (k == "SENAO" || k == "SEN\xC3O") {
         if (p.args.empty()) p.tipo = Rapida::senao;
@@ -101,7 +105,7 @@ void compilaRapida(LinhaPronta& p) {
     }
 }
 
-std::unique_ptr<LinhaPronta> compilaLinha(std::string_view linha) {
+std::unique_ptr<LinhaPronta> compilaLinha(std::string_view linha, int fundo) {
     auto p = std::make_unique<LinhaPronta>();
     std::string_view t = aparaVista(linha);
     if (t.empty() || t[0] == '*' || t[0] == '@') {
@@ -114,14 +118,14 @@ std::unique_ptr<LinhaPronta> compilaLinha(std::string_view linha) {
     p->chave = maiusculas(p->palavra);
     p->tratador = achaTratador(p->chave);
     p->recusada = recusadaInterna(p->palavra);
-    if (p->tratador) compilaRapida(*p);
+    if (p->tratador) compilaRapida(*p, fundo);
     return p;
 }
 
 LinhaPronta& pronta(int n) {
     if (prontas.size() < static_cast<size_t>(E.total)) prontas.resize(static_cast<size_t>(E.total));
     auto& p = prontas[static_cast<size_t>(n - 1)];
-    if (!p) p = compilaLinha(E.linhas[static_cast<size_t>(n - 1)]);
+    if (!p) p = compilaLinha(E.linhas[static_cast<size_t>(n - 1)], 0);
     return *p;
 }
 

@@ -419,7 +419,7 @@ bool leOperando(std::string& args, std::string& valor) {
     std::string_view t = args;
     std::string v;
     if (!leOperandoVista(t, v)) return false;
-    args.erase(0, args.size() - t.size());
+    args = std::string(t);
     valor = std::move(v);
     return true;
 }

@@ -293,8 +293,13 @@ std::string substituiDaDireita(const std::string& valor, const std::string& velh
         bool igual = true;
         for (size_t k = 0; k < L && igual; ++k) igual = caractere(s + k) == velho[k];
         if (!igual) continue;
-        size_t daDireita = s + L > q ? s + L - q : 0;
-        direitaInvertida.resize(direitaInvertida.size() - daDireita);
+        if (s + L <= q) {
+            // o que ficava entre a janela e a direita passa para a direita
+            direitaInvertida.append(valor.rbegin() + static_cast<std::ptrdiff_t>(valor.size() - q),
+                                    valor.rbegin() + static_cast<std::ptrdiff_t>(valor.size() - s - L));
+        } else {
+            direitaInvertida.resize(direitaInvertida.size() - (s + L - q));
+        }
         direitaInvertida.append(novo.rbegin(), novo.rend());
         q = s;
     }

@@ -201,3 +201,38 @@ TEST_F(Leitores, SemLimiteDeVariaveisNomeadas) {
 }
 
 }  // namespace
+
+namespace {
+
+// SUBSTITUI como descrito: janela a janela, da direita para a esquerda, no valor atual.
+std::string substituiDireto(std::string v, const std::string& velho, const std::string& novo) {
+    const size_t L = velho.size();
+    if (L > v.size()) return v;
+    for (size_t p = v.size() - L + 1; p >= 1; --p) {
+        if (v.compare(p - 1, L, velho) == 0 && p - 1 + L <= v.size()) {
+            v.erase(p - 1, L);
+            v.insert(p - 1, novo);
+        }
+    }
+    return v;
+}
+
+TEST(Substitui, IgualAoAlgoritmoDireto) {
+    std::mt19937 g(5);
+    auto texto = [&](size_t max) {
+        std::string s;
+        size_t n = g() % (max + 1);
+        for (size_t i = 0; i < n; ++i) s += "ab"[g() % 2];
+        return s;
+    };
+    for (int i = 0; i < 50000; ++i) {
+        std::string v = texto(12), velho = texto(3), novo = texto(3);
+        ASSERT_EQ(rx::substituiDaDireita(v, velho, novo), substituiDireto(v, velho, novo))
+            << "[" << v << "] [" << velho << "] [" << novo << "]";
+    }
+    // texto longo com muitas trocas não fica quadrático
+    std::string longo(2000000, '/');
+    EXPECT_EQ(rx::substituiDaDireita(longo, "/", "ab").size(), 4000000u);
+}
+
+}  // namespace

@@ -1,0 +1,10 @@
+// A tabela de comandos: cada família registra as suas palavras-chave.
+#include "interpreter/interno.h"
+
+void registraComandos() {
+    rx::registraComandosControle();
+    rx::registraComandosDespacho();
+    rx::registraComandosTexto();
+    rx::registraComandosLista();
+    rx::registraComandosConsole();
+}

@@ -1,6 +1,7 @@
 // A tabela de comandos: cada família registra as suas palavras-chave.
 #include "interpreter/canais.h"
 #include "interpreter/interno.h"
+#include "net/cmd_rede.h"
 
 void registraComandos() {
     rx::registraComandosControle();
@@ -8,5 +9,6 @@ void registraComandos() {
     rx::registraComandosTexto();
     rx::registraComandosLista();
     rx::registraComandosConsole();
+    registraComandosRede();
     registraReinicio(reiniciaCanais);
 }

@@ -432,3 +432,41 @@ TEST_F(ComandosRede, ArquivosBase64) {
 }
 
 }  // namespace
+
+namespace {
+
+// O programa rotix de verdade, como processo filho, com a porta do servidor
+// de teste nos parâmetros (PARAMS).
+TEST(RotixRede, BaixaEConectaComAPortaDosParametros) {
+    PastaTemporaria pasta;
+    ServidorTeste servidor([](ConexaoTeste& c) {
+        if (c.pedido.rfind("GET /ok ", 0) == 0) c.envia(respostaHttp("200 OK", {}, "baixado por rotix"));
+    });
+    std::string script = pasta / "rede.cmd";
+    gravaArquivo(script,
+                 "seja $t params\n"
+                 "seja $p palavra 2 $t\n"
+                 "seja $u \"http://127.0.0.1:\"\n"
+                 "concatena $u $p\n"
+                 "concatena $u \"/ok\"\n"
+                 "trazdarede $u \"c:\\baixado.txt\" 0 \"navira\" \"\" x\n"
+                 "escreve \"download \" x\n"
+                 "conecta #1 \"127.0.0.1\" $p &\n"
+                 "ip remoto #1 r\n"
+                 "escreve \"conectado a \" r\n"
+                 "conecta #2 \"127.0.0.1\" 1 &\n"
+                 "escreve \"segue\"\n");
+    std::string comando = std::string(ROTIX) + " --console=texto --audio=nulo --raiz='" + pasta.caminho + "/c' '" +
+                          script + "' " + std::to_string(servidor.porta()) + " < /dev/null";
+    FILE* p = popen(comando.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string saida;
+    char buf[512];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) saida.append(buf, n);
+    EXPECT_EQ(pclose(p), 0);
+    EXPECT_EQ(saida, "download 0\nconectado a 127.0.0.1\nsegue\nFim do script\n");
+    EXPECT_EQ(leArquivo(pasta / "c/baixado.txt"), "baixado por rotix");
+    EXPECT_EQ(servidor.conexoes(), 2);
+}
+
+}  // namespace

@@ -15,6 +15,7 @@
 #include "net/ovinet.h"
 #include "net/ovssl.h"
 #include "platform/caminhos/caminhos.h"
+#include "platform/registro/registro.h"
 #include "platform/texto/texto.h"
 #include "speech/ovfala.h"
 
@@ -92,7 +93,14 @@ bool cmdTrazDaRede(std::string& args) {
         !leOperando(args, agente) || !leOperando(args, cookie) || !leDestino(args, resultado))
         return false;
     if (clique != "0" && clique != "1") return false;
-    bool completo = trazDaRede(url, arquivo, clique == "1", agente, cookie);
+    bool completo;
+    if (tlsOcupado() && maiusculas(std::string_view(url).substr(0, 5)) == "HTTPS") {
+        // o download tomaria a conexão TLS de um canal aberto
+        registra("http", "download TLS recusado: um canal tem a conex\xE3o TLS");
+        completo = false;
+    } else {
+        completo = trazDaRede(url, arquivo, clique == "1", agente, cookie);
+    }
     atribui(resultado, completo ? "0" : "1");
     return true;
 }

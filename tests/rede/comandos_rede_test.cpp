@@ -410,6 +410,24 @@ TEST_F(AtivaSsl, ConectaSslValeAteUmFecha) {
     EXPECT_FALSE(sslAtivo());
 }
 
+TEST_F(AtivaSsl, DownloadTlsNaoTomaOTlsDeUmCanal) {
+    ServidorTeste servidor(ecoLinha, certificado({"localhost"}), false);
+    FechaCanais fim;
+    ServidorTeste web([](ConexaoTeste& c) { c.envia(respostaHttp("200 OK", {}, "simples")); });
+    Rodada r = roda({"conecta ssl #1 \"localhost\" " + porta(servidor),
+                     "trazdarede \"https://localhost:" + porta(servidor) + "/\" \"c:\\s.txt\" 0 \"\" \"\" x",
+                     "trazdarede \"" + web.url("/") + "\" \"c:\\p.txt\" 0 \"\" \"\" y"});
+    EXPECT_TRUE(r.ok) << r.saida;
+    EXPECT_EQ(var("X"), "1");
+    EXPECT_EQ(var("Y"), "0");
+    EXPECT_EQ(leArquivo(pasta / "p.txt"), "simples");
+    EXPECT_EQ(servidor.conexoes(), 1);
+    std::string linha;
+    ASSERT_TRUE(escreveConexao(canal(1), "ainda", false));
+    ASSERT_TRUE(leConexao(canal(1), linha));
+    EXPECT_EQ(linha, "eco ainda");
+}
+
 TEST_F(ComandosRede, ArquivosBase64) {
     std::string bytes;
     for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);

@@ -105,8 +105,10 @@ protected:
 
 TEST_F(ComandosRede, TrazDaRedeResultadoEFlagDeClique) {
     ServidorTeste servidor([](ConexaoTeste& c) {
-        if (c.pedido.rfind("GET /ok ", 0) == 0) c.envia(respostaHttp("200 OK", {"Content-Length: 6"}, "p\xE1gina"));
-        else c.envia(respostaHttp("404 Not Found", {}, "nada"));
+        if (c.pedido.rfind("GET /ok ", 0) == 0)
+            c.envia(respostaHttp("200 OK", {"Content-Length: 6"}, "p\xE1gina"));
+        else
+            c.envia(respostaHttp("404 Not Found", {}, "nada"));
     });
     Rodada r = roda({"seja $u \"" + servidor.url("/ok") + "\"", "trazdarede $u \"c:\\Baixado.TXT\" 0 \"navira\" \"\" x",
                      "trazdarede \"" + servidor.url("/falta") + "\" \"c:\\outro.txt\" 1 \"\" \"k=1\" y"});
@@ -126,8 +128,8 @@ TEST_F(ComandosRede, TrazDaRedeResultadoEFlagDeClique) {
 
     // flag de clique que não é "0" nem "1": o comando falha sem baixar nada
     for (const char* flag : {"2", "sim", "\"\"", "\" 1\""}) {
-        Rodada f = roda({"seja x \"antes\"",
-                         std::string("trazdarede \"") + servidor.url("/ok") + "\" \"c:\\f.txt\" " + flag + " \"\" \"\" x"});
+        Rodada f = roda({"seja x \"antes\"", std::string("trazdarede \"") + servidor.url("/ok") + "\" \"c:\\f.txt\" " +
+                                                 flag + " \"\" \"\" x"});
         EXPECT_FALSE(f.ok) << flag;
         EXPECT_NE(f.saida.find("Erro de execução na linha 2"), std::string::npos) << f.saida;
         EXPECT_EQ(var("X"), "antes");
@@ -138,7 +140,10 @@ TEST_F(ComandosRede, TrazDaRedeResultadoEFlagDeClique) {
 }
 
 TEST_F(ComandosRede, HttpCodificaAVariavel) {
-    Rodada r = roda({"seja a \"r\xE1" "dio FM\"", "http a", "seja $n \"a+b/c~d_e.f-g\"", "http $n"});
+    Rodada r =
+        roda({"seja a \"r\xE1"
+              "dio FM\"",
+              "http a", "seja $n \"a+b/c~d_e.f-g\"", "http $n"});
     EXPECT_TRUE(r.ok) << r.saida;
     EXPECT_EQ(var("A"), "r%E1dio%20FM");
     EXPECT_EQ(var("$N"), "a%2Bb%2Fc~d_e.f-g");
@@ -155,7 +160,7 @@ TEST_F(ComandosRede, ConectaQuietaECodigos) {
         {"conecta #1 \"127.0.0.1\" abc &", 2},
         {"conecta #1 \"127.0.0.1\" 70000 &", 2},
         {"conecta #1 \"127.0.0.1\" 0 &", 2},
-        {"conecta #1 \"127.0.0.1\" &", 1},   // falta a porta
+        {"conecta #1 \"127.0.0.1\" &", 1},     // falta a porta
         {"conecta #x \"127.0.0.1\" 80 &", 1},  // canal ilegível
         {"conecta ssl #2 \"127.0.0.1\" " + std::to_string(fechada) + " &", 1},
     };
@@ -392,7 +397,8 @@ TEST_F(AtivaSsl, ConectaSslValeAteUmFecha) {
     FechaCanais fim;
     // o pedido de TLS continua para o CONECTA seguinte; a camada só guarda
     // uma conexão, então a segunda TLS com a primeira aberta é recusada
-    Rodada r = roda({"conecta ssl #1 \"localhost\" " + porta(servidor), "conecta #2 \"localhost\" " + porta(servidor) + " &"});
+    Rodada r =
+        roda({"conecta ssl #1 \"localhost\" " + porta(servidor), "conecta #2 \"localhost\" " + porta(servidor) + " &"});
     EXPECT_TRUE(r.ok) << r.saida;
     EXPECT_EQ(codigoStatus(), 1);
     EXPECT_TRUE(modoSsl());
@@ -433,16 +439,18 @@ TEST_F(ComandosRede, ArquivosBase64) {
     for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
     gravaArquivo(pasta / "todos.bin", bytes);
     gravaArquivo(pasta / "48.bin", std::string(48, 'z'));
-    Rodada r = roda({"codarqbase64 \"c:\\todos.bin\" \"c:\\todos.b64\"", "decodarqbase64 \"c:\\todos.b64\" \"C:\\DE VOLTA.bin\"",
-                     "seja $e \"c:\\48.bin\"", "codarqbase64 $e \"c:\\48.b64\""});
+    Rodada r = roda({"codarqbase64 \"c:\\todos.bin\" \"c:\\todos.b64\"",
+                     "decodarqbase64 \"c:\\todos.b64\" \"C:\\DE VOLTA.bin\"", "seja $e \"c:\\48.bin\"",
+                     "codarqbase64 $e \"c:\\48.b64\""});
     EXPECT_TRUE(r.ok) << r.saida;
     EXPECT_EQ(leArquivo(pasta / "DE VOLTA.bin"), bytes);
     std::string linha48;
     for (int i = 0; i < 16; ++i) linha48 += "enp6";
     EXPECT_EQ(leArquivo(pasta / "48.b64"), linha48 + "\r\n");
-    for (const char* linha : {"codarqbase64 \"c:\\falta.bin\" \"c:\\x.b64\"", "decodarqbase64 \"c:\\falta.b64\" \"c:\\x.bin\"",
-                              "codarqbase64 \"c:\\todos.bin\" \"c:\\n\xE3o\\existe\\x.b64\"", "codarqbase64 \"c:\\\" \"c:\\x.b64\"",
-                              "codarqbase64 \"c:\\todos.bin\""}) {
+    for (const char* linha :
+         {"codarqbase64 \"c:\\falta.bin\" \"c:\\x.b64\"", "decodarqbase64 \"c:\\falta.b64\" \"c:\\x.bin\"",
+          "codarqbase64 \"c:\\todos.bin\" \"c:\\n\xE3o\\existe\\x.b64\"", "codarqbase64 \"c:\\\" \"c:\\x.b64\"",
+          "codarqbase64 \"c:\\todos.bin\""}) {
         Rodada f = roda({linha});
         EXPECT_FALSE(f.ok) << linha;
     }

@@ -1,4 +1,5 @@
 // A tabela de comandos: cada família registra as suas palavras-chave.
+#include "interpreter/canais.h"
 #include "interpreter/interno.h"
 
 void registraComandos() {
@@ -7,4 +8,5 @@ void registraComandos() {
     rx::registraComandosTexto();
     rx::registraComandosLista();
     rx::registraComandosConsole();
+    registraReinicio(reiniciaCanais);
 }

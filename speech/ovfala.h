@@ -38,3 +38,33 @@ void defineEcoDigitacao(bool ligado);
 bool vozGravadaAtiva();
 // Pasta de sons do programa chamador, com a barra final.
 const std::string& pastaSons();
+// Pasta das letras (DIRLETRAS), com a barra final.
+const std::string& pastaLetras();
+// Velocidade em uso (1..5).
+int velocidadeFala();
+
+// Configuração de baixa visão lida por iniciaFala (para a lupa).
+struct ConfigBaixaVisao {
+    int ampliacao = 0;  // 0: lupa desligada
+    int corLetra = 14;
+    int corFundo = 6;
+    int corCursor = 3;
+};
+const ConfigBaixaVisao& configBaixaVisao();
+
+// Cabeçalho RIFF WAVE de 44 bytes para n bytes de PCM 8 bits mono a 11025 Hz.
+void cabecalhoWav8Mono(uint8_t* imagem, uint32_t bytesDados);
+
+// --- testes ------------------------------------------------------------------
+// O tocador que a camada usa: o de ovwav, ou um observador de teste.
+struct TocadorFala {
+    int (*tocaArquivo)(const std::string& arquivoAnsi);
+    int (*tocaMemoria)(const uint8_t* imagem);
+    bool (*tocando)();
+    void (*para)();
+};
+void defineTocadorFala(const TocadorFala* tocador);  // nullptr: volta ao ovwav
+// Pasta de /sys/class/power_supply (falaBateria).
+void definePastaEnergia(const std::string& pastaHost);
+// Volta ao estado do início do módulo.
+void reiniciaFala();

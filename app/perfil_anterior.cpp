@@ -1,5 +1,5 @@
 #include "platform/perfil/perfil.h"
 
 const PerfilConstrucao perfil = {
-    "anterior", false, false, true, false, false, false, false, false,
+    "anterior", false, false, true, false, false, false, false, false, false,
 };

@@ -1,5 +1,5 @@
 #include "platform/perfil/perfil.h"
 
 const PerfilConstrucao perfil = {
-    "atual", true, true, false, true, true, true, true, true,
+    "atual", true, true, false, true, true, true, true, true, true,
 };

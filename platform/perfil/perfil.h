@@ -12,6 +12,7 @@ struct PerfilConstrucao {
     bool dispositivoEscolhido;   // SAIDADEAUDIO e pasta "rapido"
     bool esperaProgLimitada;     // TEMPOESPERAPROGVOLTAR limitado a 0..1000
     bool acordaSapi5;            // SAPI 5 acorda a janela enquanto espera
+    bool revisaoNaLista;         // Ctrl+Alt+F9 revisa a tela na lista de escolha
 };
 
 // Definido em app/perfil_atual.cpp ou app/perfil_anterior.cpp.

@@ -1,0 +1,136 @@
+// Medidas do editor de linha falante.
+//
+// TeclaAteEcoFalado: do instante em que a tecla chega à entrada do programa
+// até o eco falado dela chegar à camada de fala. O editor roda num fio próprio
+// com a frente texto; a entrada padrão é um cano onde a medida escreve a
+// tecla, e o registro de eventos é um FIFO lido aqui: o tempo vai até a linha
+// "letra: a" aparecer nele.
+//
+// EdicaoPorTecla: o custo de tratar uma tecla (leitura, inserção, eco na
+// tela e na fala, redesenho), com as teclas já no buffer.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "console/OvCrt.h"
+#include "console/ovEditor.h"
+#include "platform/registro/registro.h"
+#include "speech/ovfala.h"
+
+namespace {
+
+// Saída padrão para /dev/null enquanto o editor escreve (a frente texto a espelha).
+struct SaidaCalada {
+    SaidaCalada() {
+        std::fflush(stdout);
+        salva = dup(1);
+        int nulo = open("/dev/null", O_WRONLY);
+        dup2(nulo, 1);
+        close(nulo);
+    }
+    ~SaidaCalada() {
+        std::fflush(stdout);
+        dup2(salva, 1);
+        close(salva);
+    }
+    int salva;
+};
+
+// Lê do FIFO até uma linha que comece com o prefixo.
+bool esperaLinha(int fd, std::string& sobra, const std::string& prefixo) {
+    char buf[4096];
+    for (;;) {
+        size_t fim;
+        while ((fim = sobra.find('\n')) != std::string::npos) {
+            std::string linha = sobra.substr(0, fim);
+            sobra.erase(0, fim + 1);
+            if (linha.rfind(prefixo, 0) == 0) return true;
+        }
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n <= 0) return false;
+        sobra.append(buf, static_cast<size_t>(n));
+    }
+}
+
+void TeclaAteEcoFalado(benchmark::State& state) {
+    SaidaCalada calada;
+    int cano[2];
+    if (pipe(cano) != 0) {
+        state.SkipWithError("sem cano");
+        return;
+    }
+    int entradaSalva = dup(0);
+    dup2(cano[0], 0);
+    close(cano[0]);
+    std::string fifo = "/tmp/bench_dialogo_" + std::to_string(getpid()) + ".fifo";
+    unlink(fifo.c_str());
+    mkfifo(fifo.c_str(), 0600);
+
+    std::atomic<bool> parar{false};
+    std::thread editor([&] {
+        reiniciaConsole();
+        escolheFrente(TipoConsole::texto);
+        iniciaJanela();
+        abreRegistro(fifo);  // espera o leitor abrir o FIFO
+        while (!parar) {
+            std::string texto;
+            editaLinha(texto, 1, 1, true, maximoCampo);
+        }
+        fechaRegistro();
+    });
+    int leitor = open(fifo.c_str(), O_RDONLY);
+    std::string sobra;
+    int naLinha = 0;
+    for (auto _ : state) {
+        if (++naLinha == 1000) {  // campo quase cheio: Enter e um campo novo
+            if (write(cano[1], "\r", 1) != 1) break;
+            naLinha = 0;
+        }
+        auto t0 = std::chrono::steady_clock::now();
+        if (write(cano[1], "a", 1) != 1 || !esperaLinha(leitor, sobra, "letra: ")) {
+            state.SkipWithError("o eco não chegou");
+            break;
+        }
+        auto t1 = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    }
+    parar = true;
+    if (write(cano[1], "\r", 1) != 1) std::perror("bench");
+    editor.join();
+    close(leitor);
+    unlink(fifo.c_str());
+    close(cano[1]);
+    dup2(entradaSalva, 0);
+    close(entradaSalva);
+    reiniciaConsole();
+}
+BENCHMARK(TeclaAteEcoFalado)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void EdicaoPorTecla(benchmark::State& state) {
+    SaidaCalada calada;
+    reiniciaConsole();
+    escolheFrente(TipoConsole::texto);
+    iniciaJanela();
+    const int teclas = 60;
+    for (auto _ : state) {
+        for (int i = 0; i < teclas; ++i) poeTecla(static_cast<uint8_t>('a' + i % 26));
+        poeTecla(13);
+        std::string texto;
+        editaLinha(texto, 1, 1, true, 255);
+        benchmark::DoNotOptimize(texto);
+    }
+    state.SetItemsProcessed(state.iterations() * (teclas + 1));
+    reiniciaConsole();
+}
+BENCHMARK(EdicaoPorTecla)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

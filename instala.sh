@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Instala os pacotes Debian que faltam para construir, rodar e testar.
+# Uso: ./instala.sh [programa|testes]
+set -euo pipefail
+
+PACOTES_PROGRAMA=(
+  build-essential cmake ninja-build pkg-config ccache
+  libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-dejavu-core
+  libssl-dev ca-certificates openssl
+  espeak-ng libespeak-ng-dev
+  libx11-dev xdg-utils less
+)
+PACOTES_TESTES=(
+  libgtest-dev libbenchmark-dev
+  xvfb xdotool x11-utils imagemagick tmux
+  sox lua5.4 wbrazilian curl
+  clang libclang-rt-14-dev
+)
+
+quais=("${PACOTES_PROGRAMA[@]}")
+if [ "${1:-programa}" = testes ]; then
+  quais+=("${PACOTES_TESTES[@]}")
+fi
+
+faltam=()
+for p in "${quais[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    faltam+=("$p")
+  fi
+done
+[ ${#faltam[@]} -eq 0 ] && exit 0
+
+echo "Instalando: ${faltam[*]}"
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+  if command -v sudo >/dev/null; then sudo=(sudo); else
+    echo "Faltam pacotes e não há sudo: instale como root: apt-get install ${faltam[*]}" >&2
+    exit 1
+  fi
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${faltam[@]}"

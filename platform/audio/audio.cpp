@@ -1,0 +1,145 @@
+// Saída de áudio: escolhe a saída pelas opções do processo, valida formatos,
+// guarda o rastro dos blocos para os testes e cai para o silêncio quando não
+// há dispositivo de som.
+#include "platform/audio/audio.h"
+
+#include <atomic>
+#include <cstdio>
+
+#include "console/OvCrt.h"
+#include "platform/ambiente/ambiente.h"
+#include "platform/audio/audio_interno.h"
+
+namespace {
+
+std::unique_ptr<SaidaAudio> saida;
+bool aberto = false;
+FormatoAudio formatoAberto;
+int dispositivoEscolhido = -1;
+bool avisouSilencio = false;
+bool rotinaSaidaInstalada = false;
+bool rastreando = false;
+std::vector<BlocoEntregue> rastro;
+std::atomic<ObservadorAudio> observador{nullptr};
+
+void fechaNoFim() {
+    if (!saida) return;
+    saida->paraLaco();
+    saida->fecha();
+    saida.reset();
+    aberto = false;
+}
+
+SaidaAudio& garanteSaida() {
+    if (saida) return *saida;
+    const std::string& o = opcoes().audio;
+    if (o == "nulo") saida = criaSaidaNula();
+    else if (o.rfind("arquivo:", 0) == 0) saida = criaSaidaArquivo(o.substr(8));
+    else saida = criaSaidaSdl();
+    if (!rotinaSaidaInstalada) {
+        // fecha o dispositivo (e acerta o arquivo WAV) quando o programa termina
+        aoTerminar(fechaNoFim);
+        rotinaSaidaInstalada = true;
+    }
+    return *saida;
+}
+
+// Sem dispositivo de som: o programa segue calado e avisa uma vez.
+void caiParaSilencio(const std::string& motivo) {
+    if (!avisouSilencio) {
+        std::fprintf(stderr, "sintoniza: sem dispositivo de som (%s); o programa continua em silêncio\n",
+                     motivo.empty() ? "motivo desconhecido" : motivo.c_str());
+        avisouSilencio = true;
+    }
+    if (saida) {
+        saida->paraLaco();
+        saida->fecha();
+    }
+    saida = criaSaidaNula();
+}
+
+}  // namespace
+
+void notificaObservadorAudio(size_t bytes) {
+    if (auto f = observador.load(std::memory_order_relaxed)) f(bytes);
+}
+
+bool formatoAudioValido(const FormatoAudio& f) {
+    return (f.bits == 8 || f.bits == 16 || f.bits == 24 || f.bits == 32) && f.canais >= 1 && f.canais <= 8 &&
+           f.taxa >= 100 && f.taxa <= 384000;
+}
+
+int abreAudio(const FormatoAudio& f) {
+    if (aberto) fechaAudio();
+    if (!formatoAudioValido(f)) return erroAudioFormato;
+    std::string erro;
+    int r = garanteSaida().abre(dispositivoEscolhido, f, erro);
+    if (r == erroAudioSemDriver) {
+        caiParaSilencio(erro);
+        r = saida->abre(-1, f, erro);
+    }
+    if (r != 0) return r;
+    aberto = true;
+    formatoAberto = f;
+    return 0;
+}
+
+bool audioAberto() { return aberto; }
+FormatoAudio formatoAudioAberto() { return formatoAberto; }
+
+bool escreveBlocoAudio(const uint8_t* dados, size_t n, int indice) {
+    if (!aberto || !saida) return false;
+    if (rastreando) rastro.push_back({formatoAberto, indice, std::vector<uint8_t>(dados, dados + n)});
+    // só quadros inteiros chegam ao dispositivo
+    size_t quadro = static_cast<size_t>(formatoAberto.bytesPorQuadro());
+    std::vector<uint8_t> copia(dados, dados + (n - n % quadro));
+    saida->escreve(std::move(copia), indice);
+    return true;
+}
+
+void reiniciaAudio() {
+    if (aberto && saida) saida->reinicia();
+}
+
+void fechaAudio() {
+    if (saida && aberto) saida->fecha();
+    aberto = false;
+}
+
+std::vector<std::string> nomesDispositivosAudio() { return garanteSaida().dispositivos(); }
+
+void escolheDispositivoAudio(int indice) { dispositivoEscolhido = indice < 0 ? -1 : indice; }
+
+void tocaLacoAudio(const FormatoAudio& f, const uint8_t* amostras, size_t n) {
+    paraLacoAudio();
+    if (!formatoAudioValido(f) || n < static_cast<size_t>(f.bytesPorQuadro())) return;
+    size_t quadro = static_cast<size_t>(f.bytesPorQuadro());
+    garanteSaida().tocaLaco(f, std::vector<uint8_t>(amostras, amostras + (n - n % quadro)));
+}
+
+void paraLacoAudio() {
+    if (saida) saida->paraLaco();
+}
+
+size_t bytesPendentesAudio() { return saida ? saida->pendentes() : 0; }
+
+void reiniciaModuloAudio() {
+    fechaNoFim();
+    dispositivoEscolhido = -1;
+    rastro.clear();
+}
+
+std::string saidaAudioAtual() { return garanteSaida().nome(); }
+
+void rastreiaBlocosAudio(bool ligado) {
+    rastreando = ligado;
+    if (!ligado) rastro.clear();
+}
+
+std::vector<BlocoEntregue> blocosRastreados() {
+    std::vector<BlocoEntregue> r;
+    r.swap(rastro);
+    return r;
+}
+
+void defineObservadorAudio(ObservadorAudio o) { observador.store(o); }

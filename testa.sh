@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Instala o que falta, constrói e passa toda a bateria de testes: uma vez na
+# construção normal e outra com AddressSanitizer e UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")"
+./instala.sh testes
+nucleos=$(nproc)
+
+echo "== construção normal"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$nucleos"
+(cd build && ctest --output-on-failure -j"$nucleos" --timeout 300)
+
+echo "== construção com sanitizadores"
+cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSINTONIZA_SANITIZE=ON -DSINTONIZA_BENCH=OFF >/dev/null
+cmake --build build-san -j"$nucleos"
+(cd build-san && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+   ctest --output-on-failure -j"$nucleos" --timeout 600)
+echo "== tudo certo"

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <random>
 #include <thread>
 #include <vector>
 
@@ -24,6 +23,7 @@
 #include "speech/ovlenum.h"
 #include "speech/ovsapi.h"
 #include "speech/ovwav.h"
+#include "speech/tons.h"
 #include "tts/ovRegras.h"
 #include "tts/ovTradut.h"
 
@@ -33,7 +33,8 @@ namespace {
 
 // --- estado do módulo -------------------------------------------------------------
 
-const TocadorFala tocadorWav = {tocaWav, tocaWavMemoria, tocandoWav, paraWav};
+int tocaImagem(const uint8_t* imagem, size_t n) { return tocaWavMemoria(imagem, n); }
+const TocadorFala tocadorWav = {tocaWav, tocaImagem, tocandoWav, paraWav};
 const TocadorFala* tocador = &tocadorWav;
 
 std::string pastaSonsAtual;
@@ -48,24 +49,8 @@ int velocidade = 3;
 ConfigBaixaVisao baixaVisao;
 std::string pastaEnergia = "/sys/class/power_supply";
 
-uint8_t somClique[44 + 256];
-uint8_t somBip[44 + 512];
-
-void preencheSons() {
-    std::minstd_rand r(std::random_device{}());
-    uint8_t* c = somClique + 44;
-    for (int i = 0; i < 256; ++i) c[i] = i < 65 ? static_cast<uint8_t>(128 + r() % 60) : 128;
-    cabecalhoWav8Mono(somClique, 256);
-    static const uint8_t padrao[8] = {128, 112, 96, 80, 64, 80, 96, 112};
-    uint8_t* b = somBip + 44;
-    for (int i = 0; i < 512; ++i) b[i] = padrao[i % 8];
-    b[511] = 128;
-    cabecalhoWav8Mono(somBip, 512);
-}
-
-struct IniciaModulo {
-    IniciaModulo() { preencheSons(); }
-} iniciaModulo;
+// o som do clique é sorteado uma vez, no início do módulo
+const std::vector<uint8_t> somClique = imagemClique();
 
 // Valores por velocidade quando Ouvira.ini não os traz: a voz do kit fala
 // em todas as velocidades sem configuração nenhuma.
@@ -469,14 +454,12 @@ void falaLetra(uint8_t c) {
     const std::string& pasta = pastaLetrasDifones().empty() ? pastaLetrasAtual : pastaLetrasDifones();
     std::string nome = "_" + std::to_string(c);
     if (!existeHost(pasta + nome + ".wav")) nome = "_unknown";
-    registra("som", nome);
     tocaArquivo(pasta + nome + ".wav");
 }
 
 void tocaSom(std::string_view nome) {
     esperaFala();
     std::string n(nome);
-    registra("som", n);
     tocaArquivo((!n.empty() && n[0] == '_' ? pastaLetrasAtual : pastaSonsAtual) + n + ".wav");
 }
 
@@ -488,8 +471,8 @@ bool existeSom(std::string_view nome) {
 void bip() {
     esperaFala();
     descartaTeclas();
-    registra("som", "bip");
-    tocador->tocaMemoria(somBip);
+    static const std::vector<uint8_t> somBip = imagemBip();
+    tocador->tocaMemoria(somBip.data(), somBip.size());
     esperaEnquantoFala();
 }
 
@@ -497,8 +480,7 @@ void clique() {
     esperaFala();
     bool corte = modoCorte();
     defineModoCorte(false);
-    registra("som", "clique");
-    tocador->tocaMemoria(somClique);
+    tocador->tocaMemoria(somClique.data(), somClique.size());
     esperaEnquantoFala();
     defineModoCorte(corte);
 }
@@ -515,10 +497,16 @@ uint8_t leTeclaFala() {
     return c;
 }
 
-void tocaWavMemoriaEspera(const uint8_t* imagem) {
+void tocaWavMemoriaEspera(const uint8_t* imagem, size_t tamanho) {
     esperaFala();
-    tocador->tocaMemoria(imagem);
+    tocador->tocaMemoria(imagem, tamanho);
     esperaEnquantoFala();
+}
+
+void tocaWavMemoriaEspera(const uint8_t* imagem) {
+    // sem o tamanho: o da própria imagem (cabeçalho canônico de 44 bytes)
+    uint32_t dados = imagem[40] | (imagem[41] << 8) | (imagem[42] << 16) | (uint32_t(imagem[43]) << 24);
+    tocaWavMemoriaEspera(imagem, 44 + static_cast<size_t>(dados));
 }
 
 void falaDtmf(std::string_view texto) {
@@ -529,7 +517,6 @@ void falaDtmf(std::string_view texto) {
         c = maiuscula(c);
         if ((c >= '0' && c <= '9') || c == '#' || c == '*') {
             std::string nome = std::string("dtmf_") + static_cast<char>(c == '*' ? 'X' : c);
-            registra("som", nome);
             tocaArquivo(pasta + nome + ".wav");
             esperaEnquantoFala();
             esperaMs(100);

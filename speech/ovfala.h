@@ -1,6 +1,7 @@
 // A camada falante: como o texto vira som. Escrever no console é silencioso;
 // quem quer falar usa as operações de escrever-e-falar daqui.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -27,6 +28,7 @@ void pausaFala(int ms);
 uint8_t leTeclaFala();
 // Toca uma imagem WAV em memória e espera o fim (ou uma tecla).
 void tocaWavMemoriaEspera(const uint8_t* imagem);
+void tocaWavMemoriaEspera(const uint8_t* imagem, size_t tamanho);
 void falaDtmf(std::string_view texto);
 void falaBateria();
 void abreEndereco(std::string_view texto);
@@ -59,7 +61,7 @@ void cabecalhoWav8Mono(uint8_t* imagem, uint32_t bytesDados);
 // O tocador que a camada usa: o de ovwav, ou um observador de teste.
 struct TocadorFala {
     int (*tocaArquivo)(const std::string& arquivoAnsi);
-    int (*tocaMemoria)(const uint8_t* imagem);
+    int (*tocaMemoria)(const uint8_t* imagem, size_t tamanho);
     bool (*tocando)();
     void (*para)();
 };

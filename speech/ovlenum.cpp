@@ -47,7 +47,7 @@ std::vector<uint8_t> somBuffer;
 
 void tocaBuffer(size_t cheio) {
     cabecalhoWav8Mono(somBuffer.data(), static_cast<uint32_t>(cheio));
-    tocaWavMemoriaEspera(somBuffer.data());
+    tocaWavMemoriaEspera(somBuffer.data(), 44 + cheio);
     while (falando()) esperaMensagem(20);
 }
 
@@ -125,7 +125,7 @@ void falaExtenso(std::string_view palavras, bool feminino) {
         std::string host = caminhoHost(pastaPalavras() + nome + ".wav");
         std::FILE* f = host.empty() ? nullptr : std::fopen(host.c_str(), "rb");
         if (!f) continue;
-        registra("som", nome);
+        registra("palavra", nome);
         std::vector<uint8_t> arq;
         uint8_t buf[8192];
         size_t n;

@@ -430,6 +430,8 @@ std::string marcaTonica(std::string p) {
             }
         }
     }
+    // a palavra acabou com o i ou u ainda em aberto ("item"): a tônica é ele
+    if (e == Estado::penultIU) marca(posIU);
     return p;
 }
 

@@ -78,7 +78,7 @@ std::string comBarra(std::string s) {
 void descarrega() {
     if (posicao <= tamCabecalho) return;
     cabecalhoWav8Mono(buffer.data(), static_cast<uint32_t>(posicao - tamCabecalho));
-    tocaWavMemoriaEspera(buffer.data());
+    tocaWavMemoriaEspera(buffer.data(), posicao);
     posicao = tamCabecalho;
 }
 

@@ -36,7 +36,7 @@
 
 namespace {
 
-constexpr const char* versaoGerador = "gera-voz 5";
+constexpr const char* versaoGerador = "gera-voz 6";
 constexpr int taxaSaida = 11025;
 constexpr double nivelAlvo = 24.0;   // RMS da fala ativa, em passos de 8 bits
 constexpr double picoMaximo = 124.0;
@@ -109,7 +109,7 @@ std::vector<std::pair<std::string, std::string>> leTabela(const std::string& arq
 }
 
 // Impressão digital das entradas (FNV-1a de 64 bits).
-uint64_t impressao(const std::vector<std::string>& arquivos) {
+uint64_t impressao(const std::vector<std::string>& arquivos, const std::string& extra) {
     uint64_t h = 1469598103934665603ULL;
     auto mistura = [&](const std::string& s) {
         for (unsigned char c : s) {
@@ -119,6 +119,7 @@ uint64_t impressao(const std::vector<std::string>& arquivos) {
     };
     mistura(versaoGerador);
     mistura(espeak_Info(nullptr));
+    mistura(extra);
     for (const auto& a : arquivos) {
         std::string t;
         leTexto(a, t);
@@ -398,11 +399,28 @@ Extraida extraiUnidade(const std::string& nome, std::string& aviso) {
     for (size_t k = 0; confere && k < esperado.size(); ++k)
         if (fonemasAtuais[k].nome != esperado[k]) confere = false;
     if (!confere) {
+        // o espeak-ng pode juntar dois fonemas num só (t e S em tS): vale se o
+        // texto dos fonemas é o mesmo e as fronteiras da unidade caem entre fonemas
         std::string visto;
-        for (const auto& f : fonemasAtuais) visto += f.nome + " ";
-        aviso = nome + ": " + texto + " deu " + visto;
-        r.avisou = true;
-        if (fonemasAtuais.size() < fim) return r;
+        std::vector<size_t> inicioDe;  // posição no texto onde cada fonema visto começa
+        for (const auto& f : fonemasAtuais) {
+            inicioDe.push_back(visto.size());
+            visto += f.nome;
+        }
+        inicioDe.push_back(visto.size());
+        size_t c0 = junta(antes).size(), c1 = c0 + junta(unidade).size();
+        auto i0 = std::find(inicioDe.begin(), inicioDe.end(), c0);
+        auto i1 = std::find(inicioDe.begin(), inicioDe.end(), c1);
+        if (visto == junta(esperado) && i0 != inicioDe.end() && i1 != inicioDe.end()) {
+            ini = static_cast<size_t>(i0 - inicioDe.begin());
+            fim = static_cast<size_t>(i1 - inicioDe.begin());
+        } else {
+            std::string lista;
+            for (const auto& f : fonemasAtuais) lista += f.nome + " ";
+            aviso = nome + ": " + texto + " deu " + lista;
+            r.avisou = true;
+            if (fonemasAtuais.size() < fim || ini >= fonemasAtuais.size()) return r;
+        }
     }
     size_t a = static_cast<size_t>(std::max(0, fonemasAtuais[ini].amostra));
     size_t b = fim < fonemasAtuais.size() ? static_cast<size_t>(fonemasAtuais[fim].amostra) : pcmAtual.size();
@@ -493,8 +511,22 @@ int main(int argc, char** argv) {
     }
     espeak_SetSynthCallback(recebe);
 
+    // o inventário de unidades que as regras podem pedir entra na impressão digital
+    for (const auto& [s, f] : leTabela(op.dados + "/fonemas.txt")) tabelaFonemas[s] = f;
+    if (!carregaRegras("Z:" + op.dados + "/regras.rgr")) {
+        std::fprintf(stderr, "gera-voz: regras.rgr ilegível\n");
+        return 1;
+    }
+    std::vector<std::string> longos;
+    std::set<std::string> nomes = inventarioDeUnidades(&longos);
+    // nomes longos só vêm de junções que as regras não fazem (dígrafo e outra consoante)
+    if (!longos.empty())
+        std::printf("gera-voz: %zu nomes longos demais para o índice ficaram de fora (ex.: %s)\n", longos.size(),
+                    longos[0].c_str());
     char marca[32];
-    std::snprintf(marca, sizeof marca, "%016llx", static_cast<unsigned long long>(impressao(entradas)));
+    std::string todosNomes;
+    for (const auto& n : nomes) todosNomes += n + " ";
+    std::snprintf(marca, sizeof marca, "%016llx", static_cast<unsigned long long>(impressao(entradas, todosNomes)));
     const std::string arquivoMarca = op.saida + "/ovbase/som/kit.versao";
     std::string marcaAntiga;
     if (!op.forca && leTexto(arquivoMarca, marcaAntiga) && marcaAntiga == std::string(marca) + "\n") {
@@ -520,18 +552,7 @@ int main(int argc, char** argv) {
     for (const auto& [nome, texto] : leTabela(op.dados + "/avisos.txt"))
         escreveBytes(avisos + "/" + nome + ".wav", wav(falaTexto(texto, velocidadeNormal), taxaSaida, 8));
 
-    // 3. banco de difones: as unidades que as regras podem pedir
-    for (const auto& [s, f] : leTabela(op.dados + "/fonemas.txt")) tabelaFonemas[s] = f;
-    if (!carregaRegras("Z:" + op.dados + "/regras.rgr")) {
-        std::fprintf(stderr, "gera-voz: regras.rgr ilegível\n");
-        return 1;
-    }
-    std::vector<std::string> longos;
-    std::set<std::string> nomes = inventarioDeUnidades(&longos);
-    // nomes longos só vêm de junções que as regras não fazem (dígrafo e outra consoante)
-    if (!longos.empty())
-        std::printf("gera-voz: %zu nomes longos demais para o índice ficaram de fora (ex.: %s)\n", longos.size(),
-                    longos[0].c_str());
+    // 3. banco de difones: as unidades do inventário
     std::map<std::string, std::vector<float>> unidades;
     int avisos_ = 0;
     for (const auto& n : nomes) {

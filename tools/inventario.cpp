@@ -32,7 +32,9 @@ std::set<std::string> inventarioDeUnidades(std::vector<std::string>* longos) {
     }
     // consoantes no fim da palavra, e cada saída inteira como palavra
     for (const auto& a : abertas) transcricoes.push_back("[a /" + a + "]");
-    for (const auto& s : inteiras) transcricoes.push_back("[" + s + "]");
+    // (uma saída só de consoantes nunca é palavra inteira: a palavra seria soletrada)
+    for (const auto& s : inteiras)
+        if (s.find_first_of("aeiouAEIOU") != std::string::npos) transcricoes.push_back("[" + s + "]");
     // a tônica (maiúscula) não muda o nome, só o modo: basta a forma escrita
 
     std::set<std::string> nomes;

@@ -63,8 +63,8 @@ const PadraoVelocidade padroes[6] = {
     {0, 500, 900, false, false},    // 1: devagar, palavras bem separadas
     {200, 500, 500, false, false},  // 2
     {400, 500, 250, false, false},  // 3: normal
-    {600, 600, 120, true, false},   // 4: encurtada
-    {800, 600, 60, true, true},     // 5: encurtada e acelerada
+    {750, 400, 120, false, false},  // 4: sílabas átonas bem curtas
+    {500, 400, 80, true, false},    // 5: encurtada pelo tocador (metade dos períodos)
 };
 
 std::string comBarra(std::string s) {

@@ -250,12 +250,12 @@ TEST_F(Configuracao, VelocidadeEChavesPorVelocidade) {
     EXPECT_EQ(velocidadeFala(), 3);
     EXPECT_TRUE(modoCorte());
     EXPECT_FALSE(modoRapido());
-    // sem as chaves: os valores do kit (a 5, encurtada e acelerada)
+    // sem as chaves: os valores do kit (a 5, encurtada)
     escreveOuvira("");
     terminaFala();
     iniciaFala(5, "");
     EXPECT_TRUE(modoCorte());
-    EXPECT_TRUE(modoRapido());
+    EXPECT_FALSE(modoRapido());
     terminaFala();
     iniciaFala(3, "");
     EXPECT_FALSE(modoCorte());

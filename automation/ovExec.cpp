@@ -26,10 +26,12 @@ extern char** environ;
 
 namespace {
 
-// A frente de terminal ainda não sabe ceder a tela a um programa; quando
-// souber (sair do modo cru e da tela alternativa), as chamadas vão aqui.
-void cedeTerminal() {}
-void retomaTerminal() {}
+void cedeTerminal() {
+    if (FrenteTela* f = frenteAtual()) f->cedeTerminal();
+}
+void retomaTerminal() {
+    if (FrenteTela* f = frenteAtual()) f->retomaTerminal();
+}
 
 std::vector<pid_t> filhos;   // processos iniciados aqui e ainda não recolhidos
 pid_t ultimoMostrado = 0;

@@ -1,5 +1,7 @@
 #include "console/OvCrt.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -119,6 +121,7 @@ bool janelaCriada() { return criada; }
 void iniciaJanela() {
     if (criada) return;
     if (!tipoEscolhido) tipoFrente = opcoes().console;
+    instalaSinaisTermino();
     ConfigJanela cfg = leConfigJanela();
     std::memset(tela.caracteres, ' ', sizeof tela.caracteres);
     std::memset(tela.atributos, tela.atributo, sizeof tela.atributos);
@@ -141,9 +144,14 @@ void iniciaJanela() {
         return false;
     };
     if (!tenta(tipoFrente)) {
-        // sem tela gráfica ou sem terminal: cai para a frente texto, avisando uma vez
-        std::fprintf(stderr, "sintoniza: não foi possível abrir o console pedido; usando a saída de texto\n");
-        tenta(TipoConsole::texto);
+        // sem tela gráfica: o terminal, quando há um; senão a frente texto. Avisa uma vez.
+        // (o aviso sai antes de entrar na tela alternativa do terminal)
+        bool haTerminal = tipoFrente == TipoConsole::janela && isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+        if (haTerminal) std::fprintf(stderr, "sintoniza: não foi possível abrir a janela; usando o terminal\n");
+        if (!haTerminal || !tenta(TipoConsole::terminal)) {
+            std::fprintf(stderr, "sintoniza: não foi possível abrir o console pedido; usando a saída de texto\n");
+            tenta(TipoConsole::texto);
+        }
     }
     criada = true;
     defineAcordador([] {
@@ -314,6 +322,7 @@ void esperaMensagem(int ms) {
 }
 
 void esperaMs(int ms) {
+    if (frente) frente->atualiza();  // o que foi escrito aparece antes de dormir
     dormeMs(ms);
     processaMensagens();
 }

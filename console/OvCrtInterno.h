@@ -1,5 +1,8 @@
 // Ligações internas entre as partes do módulo OvCrt (tela e teclado).
 #pragma once
+#include <cstdint>
+#include <vector>
+
 #include "platform/tela/frente.h"
 
 // O procedimento de janela que o console entrega à frente.
@@ -7,3 +10,5 @@ ProcedimentoJanela procedimentoConsole();
 // Aplica o MODO de BRAILLE lido na criação da janela.
 void aplicaModoBrailleInicial();
 void reiniciaTeclado();
+// SIGHUP, SIGTERM e SIGINT terminam pelo fechaJanela (instalado uma vez).
+void instalaSinaisTermino();

@@ -1,23 +1,50 @@
 // Teclado do console: o buffer de teclas, a tradução das teclas físicas em
-// códigos (um byte; teclas estendidas como 0 e um segundo código) e o leitor
-// de linha com eco.
+// códigos (um byte; teclas estendidas como 0 e um segundo código), a
+// digitação braille por acordes, a verificação de interrupção e o leitor de
+// linha com eco. O procedimento de janela do console (teclas, mouse, foco,
+// fechar) é montado aqui.
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "console/OvCrt.h"
 #include "console/OvCrtInterno.h"
+#include "console/ovAmplia.h"
+#include "console/ovMouse.h"
 #include "platform/eventos/eventos.h"
+#include "platform/perfil/perfil.h"
 #include "platform/registro/registro.h"
 #include "speech/ovconfig.h"
+#include "speech/ovfala.h"
+#include "speech/ovwav.h"
+#include "speech/tons.h"
 
 namespace {
 
 constexpr int capacidadeBuffer = 64;
+constexpr uint8_t nada = 254;  // marca da tabela braille: nada a digitar
+
 uint8_t bufferTeclas[capacidadeBuffer];
 int teclasGuardadas = 0;
 uint8_t modificadores = 0;
 bool verificaInterrupcao = true;
-int modoBrailleAtualValor = 0;
 bool esperandoTecla = false;
+
+// Acordes braille
+int modoBrailleValor = 0;
+uint8_t acorde = 0;          // pontos do acorde (bit 0 = ponto 1 ... bit 5 = ponto 6, bit 6 = espaço)
+uint8_t teclasPresas = 0;    // teclas do acorde ainda abaixadas
+bool maiusculaProxima = false, maiusculasTravadas = false, modoNumero = false;
+constexpr uint8_t bitEspaco = 64;
+
+// Tom dos modos braille: a imagem WAV vive até o próximo tom.
 
 // Tabela das 22 teclas estendidas: tecla física, código simples, código com Ctrl.
 struct TeclaEstendida {
@@ -33,35 +60,191 @@ const TeclaEstendida tabelaEstendidas[] = {
     {tv::abaixo, 80, 114}, {tv::esquerda, 75, 115}, {tv::direita, 77, 116},
 };
 
-void poeNoBuffer(uint8_t c) {
+// Códigos de varredura clássicos de Alt + letra (A..Z) e Alt + dígito (0..9).
+const uint8_t altLetra[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                              49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+const uint8_t altDigito[10] = {129, 120, 121, 122, 123, 124, 125, 126, 127, 128};
+
+// Tabela braille: índice = pontos (ponto 1 = bit 0 ... ponto 6 = bit 5), em Windows-1252.
+const uint8_t tabelaBraille[64] = {
+    ' ',  'a',  ',',  'b',  '\'', 'k',  ';',  'l',  '^',  'c',  'i',  'f',  0xED, 'm',  's',  'p',
+    '~',  'e',  ':',  'h',  '*',  'o',  '!',  'r',  0xAC, 'd',  'j',  'g',  0xE3, 'n',  't',  'q',
+    0xFD, 0xE2, '?',  0xEA, '-',  'u',  '"',  'v',  '{',  0xEE, 0xF5, 0xE0, 0xF3, 'x',  0xE8, 0xE7,
+    '$',  0xFB, 0xFF, 0xFC, '}',  'z',  '=',  0xE1, '_',  0xF4, 'w',  0xEF, '#',  'y',  0xFA, 0xE9,
+};
+
+bool ehLetra(int tecla) { return tecla >= 'A' && tecla <= 'Z'; }
+bool ehDigito(int tecla) { return tecla >= '0' && tecla <= '9'; }
+
+// O bit de uma tecla do acorde (F D S J K L Espaço); 0 para as outras.
+uint8_t bitDoAcorde(int tecla) {
+    switch (tecla) {
+        case 'F': return 1;
+        case 'D': return 2;
+        case 'S': return 4;
+        case 'J': return 8;
+        case 'K': return 16;
+        case 'L': return 32;
+        case tv::espaco: return bitEspaco;
+        default: return 0;
+    }
+}
+
+void limpaSinaisModo2() { maiusculaProxima = maiusculasTravadas = modoNumero = false; }
+
+void guarda(uint8_t c) {
     if (teclasGuardadas < capacidadeBuffer) bufferTeclas[teclasGuardadas++] = c;
+}
+
+// Regras do modo 2 para o caractere de um acorde sem o espaço.
+uint8_t regrasModo2(uint8_t c) {
+    if (c == '\'') c = '.';
+    else if (c == 0xFB) c = '@';  // û
+    if (modoNumero) {
+        if (c >= 'a' && c <= 'i') c = static_cast<uint8_t>('1' + (c - 'a'));
+        else if (c == 'j') c = '0';
+        else if (c == '~') modoNumero = false;
+    }
+    if ((maiusculaProxima || maiusculasTravadas) && c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 32);
+    if (c == '#') {
+        modoNumero = true;
+        return nada;
+    }
+    if (c == '{') {
+        if (maiusculaProxima) maiusculasTravadas = true;
+        maiusculaProxima = true;
+        return nada;
+    }
+    maiusculaProxima = false;
+    return c;
+}
+
+// Fim do acorde: o caractere que ele digita.
+void fechaAcorde() {
+    uint8_t c;
+    if (!(acorde & bitEspaco)) {
+        c = tabelaBraille[acorde & 63];
+        if (modoBrailleValor == 2) c = regrasModo2(c);
+    } else {
+        c = acorde == bitEspaco ? ' ' : static_cast<uint8_t>(tabelaBraille[acorde & 63] & 31);
+        limpaSinaisModo2();
+    }
+    if (c != nada && teclasGuardadas < capacidadeBuffer) guarda(c);
+    acorde = 0;
 }
 
 void aoTeclaDesce(int tecla, uint8_t mods) {
     modificadores = mods;
+    bool ctrl = mods & modCtrl, alt = mods & modAlt;
     if (verificaInterrupcao && tecla == tv::cancela) fechaJanela();
+    // Troca do modo braille: Ctrl+Alt+F11/F12 e, como o servidor gráfico
+    // costuma tomar Ctrl+Alt+F1..F12 para trocar de console, Alt+Shift+F11/F12.
+    if (alt && (ctrl || (mods & modShift)) && (tecla == tv::f1 + 10 || tecla == tv::f1 + 11)) {
+        modoBraille(tecla == tv::f1 + 11 ? 0 : modoBrailleValor + 1);
+        return;
+    }
+    // Alt sem Ctrl é tecla de sistema: com a verificação ligada só Alt+setas
+    // laterais chegam aqui; as outras ficam com o tratamento do sistema.
+    if (alt && !ctrl && verificaInterrupcao && tecla != tv::esquerda && tecla != tv::direita) {
+        if (tecla == tv::f1 + 3) fechaJanela();  // Alt+F4
+        return;
+    }
+    if (alt) {
+        if (ehLetra(tecla) || ehDigito(tecla)) {
+            if (teclasGuardadas <= capacidadeBuffer - 2) {
+                guarda(0);
+                guarda(ehLetra(tecla) ? altLetra[tecla - 'A'] : altDigito[tecla - '0']);
+            }
+            return;
+        }
+    }
+    if (!ctrl && modoBrailleValor != 0) {
+        if (uint8_t b = bitDoAcorde(tecla)) {
+            acorde |= b;
+            teclasPresas |= b;
+            return;
+        }
+    }
     if (teclasGuardadas > capacidadeBuffer - 2) return;  // mais de 62: descarta
     for (const auto& t : tabelaEstendidas) {
         if (t.tecla != tecla) continue;
-        uint8_t codigo = (mods & modCtrl) ? t.comCtrl : t.simples;
-        if (!(mods & modCtrl) && tecla == tv::insere && (mods & modShift)) codigo = 254;
-        poeNoBuffer(0);
-        poeNoBuffer(codigo);
+        uint8_t codigo = ctrl ? t.comCtrl : t.simples;
+        if (!ctrl && tecla == tv::insere && (mods & modShift)) codigo = 254;
+        guarda(0);
+        guarda(codigo);
         return;
     }
 }
 
 void aoCaractere(uint8_t c, uint8_t mods) {
     modificadores = mods;
+    if (modoBrailleValor != 0 && (c == ' ' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return;
     if (teclasGuardadas >= capacidadeBuffer) return;
     if (c == 8 && (mods & modCtrl)) c = 127;
     else if (c == 13 && (mods & modCtrl)) c = 10;
-    poeNoBuffer(c);
+    guarda(c);
 }
 
-void aoTeclaSobe(int, uint8_t mods) { modificadores = mods; }
+void aoTeclaSobe(int tecla, uint8_t mods) {
+    modificadores = mods;
+    if (modoBrailleValor == 0) return;
+    if ((mods & modCtrl) || !(ehLetra(tecla) || tecla == tv::espaco)) {
+        limpaSinaisModo2();
+        return;
+    }
+    teclasPresas &= static_cast<uint8_t>(~bitDoAcorde(tecla));
+    if (teclasPresas != 0) return;
+    fechaAcorde();
+}
+
+void aoBotaoDesce(BotaoMouse b, int x, int y) {
+    if (perfil.lenteZoom && b == BotaoMouse::direito) lenteBotaoDesce(x, y);
+    if (perfil.teclasMouse) mouseBotao(b);
+}
+
+void aoBotaoSobe(BotaoMouse b, int, int) {
+    if (perfil.lenteZoom && b == BotaoMouse::direito) lenteBotaoSobe();
+}
+
+void aoMovimento(int x, int y) {
+    if (perfil.lenteZoom) lenteMovimento(x, y);
+}
+
+void aoRoda(int delta) {
+    if (perfil.teclasMouse) mouseRoda(delta);
+}
+
+void aoFoco(bool ganhou) {
+    FrenteTela* f = frenteAtual();
+    mouseFoco(ganhou, ganhou && f && f->botaoMouseAbaixo());
+}
 
 void aoFechar() { fechaJanela(); }
+
+// --- sinais de término -----------------------------------------------------------
+// SIGHUP, SIGTERM e SIGINT de fora terminam pelo fechaJanela. O tratador só
+// escreve num tubo; uma linha de execução vigia o tubo e posta a mensagem de
+// saída, que a linha principal trata na próxima drenagem.
+int tuboSinais[2] = {-1, -1};
+std::atomic<bool> sinaisInstalados{false};
+
+void aoSinalTermino(int) {
+    int e = errno;
+    char c = 1;
+    ssize_t r = write(tuboSinais[1], &c, 1);
+    (void)r;
+    errno = e;
+}
+
+void vigiaSinais() {
+    char c;
+    for (;;) {
+        ssize_t r = read(tuboSinais[0], &c, 1);
+        if (r == 1) postaMensagem(msgSair);
+        else if (r < 0 && errno == EINTR) continue;
+        else return;
+    }
+}
 
 }  // namespace
 
@@ -70,11 +253,31 @@ ProcedimentoJanela procedimentoConsole() {
     p.teclaDesce = aoTeclaDesce;
     p.caractere = aoCaractere;
     p.teclaSobe = aoTeclaSobe;
+    p.botaoDesce = aoBotaoDesce;
+    p.botaoSobe = aoBotaoSobe;
+    p.movimentoMouse = aoMovimento;
+    p.roda = aoRoda;
+    p.foco = aoFoco;
     p.fechar = aoFechar;
     return p;
 }
 
+void instalaSinaisTermino() {
+    if (sinaisInstalados.exchange(true)) return;
+    if (pipe2(tuboSinais, O_CLOEXEC) != 0) {
+        sinaisInstalados = false;
+        return;
+    }
+    std::thread(vigiaSinais).detach();
+    struct sigaction a {};
+    a.sa_handler = aoSinalTermino;
+    sigemptyset(&a.sa_mask);
+    a.sa_flags = SA_RESTART;
+    for (int s : {SIGHUP, SIGTERM, SIGINT}) sigaction(s, &a, nullptr);
+}
+
 void aplicaModoBrailleInicial() {
+    leConfigLente();
     std::string modo = leConfigDireto("BRAILLE", "MODO", "0", 81);
     int m = modo.empty() ? 0 : (static_cast<unsigned char>(modo[0]) & 3);
     if (m != 0) modoBraille(m);
@@ -84,7 +287,12 @@ void reiniciaTeclado() {
     teclasGuardadas = 0;
     modificadores = 0;
     verificaInterrupcao = true;
-    modoBrailleAtualValor = 0;
+    modoBrailleValor = 0;
+    acorde = teclasPresas = 0;
+    limpaSinaisModo2();
+    esperandoTecla = false;
+    reiniciaMouse();
+    reiniciaAmpliacao();
 }
 
 void defineVerificaInterrupcao(bool ligada) { verificaInterrupcao = ligada; }
@@ -119,7 +327,7 @@ uint8_t leTecla() {
 }
 
 void poeTecla(uint8_t codigo) {
-    if (teclasGuardadas < capacidadeBuffer) bufferTeclas[teclasGuardadas++] = codigo;
+    guarda(codigo);
     postaMensagem(msgNotificaTecla);
 }
 
@@ -160,8 +368,24 @@ std::string leLinhaEntrada() {
 }
 
 void modoBraille(int modo) {
+    if (modo < 0) modo = 0;
     if (modo > 2) modo = 1;
-    modoBrailleAtualValor = modo;
+    int anterior = modoBrailleValor;
+    if (modo == 0) {
+        acorde = teclasPresas = 0;
+        limpaSinaisModo2();
+        modoBrailleValor = 0;
+        tocaTonsModoBraille(anterior, 0);
+        return;
+    }
+    // os acordes precisam da soltura das teclas, que só a janela informa
+    FrenteTela* f = frenteAtual();
+    if (!f || !f->teclasSoltas()) {
+        escreveLinhaFala("Digita\xE7\xE3o braille indispon\xEDvel: este console n\xE3o informa quando as teclas s\xE3o soltas.");
+        return;
+    }
+    tocaTonsModoBraille(anterior, modo);
+    modoBrailleValor = modo;
 }
 
-int modoBrailleAtual() { return modoBrailleAtualValor; }
+int modoBrailleAtual() { return modoBrailleValor; }

@@ -4,20 +4,13 @@
 #include <vector>
 
 #include "console/OvCrt.h"
+#include "console/ovAmplia.h"
 #include "console/ovRevisao.h"
 #include "platform/perfil/perfil.h"
 #include "speech/ovfala.h"
 
 namespace {
 
-// --- ligações ainda por fazer -----------------------------------------------
-// A lupa (console/ovAmplia) e a hora falada (speech/ovHora) chegam de outros
-// módulos; por enquanto estas funções não fazem nada.
-void mostraNaLupa(const std::string& texto, int posicao) {
-    (void)texto;
-    (void)posicao;
-}
-void apagaLupa() {}
 void falaHoraNoEditor() {}
 void falaDataNoEditor() {}
 
@@ -116,7 +109,7 @@ private:
     // Mostra o trecho visível, com a seleção em fundo 8.
     void desenha() {
         std::string parte = campo_.substr(static_cast<size_t>(deslocamento_ - 1), static_cast<size_t>(largura_));
-        mostraNaLupa(parte, cursor_ - deslocamento_ + 1);
+        ampliacaoMostra(parte, cursor_ - deslocamento_ + 1);
         uint8_t normal = atributoTexto();
         std::vector<uint8_t> atributos(parte.size(), normal);
         if (temSelecao()) {
@@ -141,7 +134,7 @@ private:
         std::vector<uint8_t> a(parte.size(), atributoTexto());
         escreveCelulas(coluna_, linha_, parte, a.data());
         posicionaCursor(coluna_, linha_);
-        apagaLupa();
+        ampliacaoApaga();
         size_t fim = campo_.find_last_not_of(' ');
         texto_ = fim == std::string::npos ? std::string() : campo_.substr(0, fim + 1);
         return codigo;

@@ -4,17 +4,12 @@
 #include <string>
 
 #include "console/OvCrt.h"
+#include "console/ovAmplia.h"
 #include "platform/texto/texto.h"
 #include "speech/ovfala.h"
 
 namespace {
 
-// A lupa (console/ovAmplia) chega de outro módulo; por enquanto nada.
-void mostraNaLupa(const std::string& texto, int posicao) {
-    (void)texto;
-    (void)posicao;
-}
-void apagaLupa() {}
 
 std::string textoProcurado;  // sobrevive de uma revisão para a outra
 
@@ -61,7 +56,7 @@ public:
             if (fim) {
                 bip();
                 bip();
-                apagaLupa();
+                ampliacaoApaga();
                 posicionaCursor(colunaOriginal, linhaOriginal);
                 return;
             }
@@ -98,7 +93,7 @@ private:
         size_t inicio = s.find_first_not_of(' ');
         if (inicio == std::string::npos) inicio = s.size();
         int p = coluna_ - static_cast<int>(inicio);
-        mostraNaLupa(s.substr(inicio), p < 1 ? 1 : p);
+        ampliacaoMostra(s.substr(inicio), p < 1 ? 1 : p);
     }
 
     // --- campos ----------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "console/OvCrt.h"
+#include "console/ovAmplia.h"
 #include "console/ovEditor.h"
 #include "console/ovRevisao.h"
 #include "platform/perfil/perfil.h"
@@ -12,12 +13,6 @@
 
 namespace {
 
-// A lupa (console/ovAmplia) chega de outro módulo; por enquanto nada.
-void mostraNaLupa(const std::string& texto, int posicao) {
-    (void)texto;
-    (void)posicao;
-}
-void apagaLupa() {}
 
 struct Lista {
     int esquerda = 1, topo = 1, direita = 1, base = 1;
@@ -96,7 +91,7 @@ EscolhaLista listaEscolhe(int primeiro, bool anuncia) {
         if (anuncia && valido) {
             const std::string& falado = l.falados[static_cast<size_t>(l.atual)];
             if (l.marcas[static_cast<size_t>(l.atual)]) bip();
-            mostraNaLupa(falado, 1);
+            ampliacaoMostra(falado, 1);
             fala(falado);
         }
         int linhaAtual = valido ? l.topo + l.atual - l.primeiroVisivel : l.topo;
@@ -165,7 +160,7 @@ EscolhaLista listaEscolhe(int primeiro, bool anuncia) {
         }
     }
     defineAtributoTexto(entrada);
-    apagaLupa();
+    ampliacaoApaga();
     r.item = l.atual + 1;
     r.valido = r.item >= 1 && r.item <= l.total();
     return r;

@@ -24,27 +24,16 @@ void tecla(const ProcedimentoJanela& p, int t, uint8_t mods) {
     if (p.teclaSobe) p.teclaSobe(t, mods);
 }
 
+// Um terminal não conta o Shift dos caracteres: a letra maiúscula o revela.
 void caractere(const ProcedimentoJanela& p, unsigned char c, uint8_t mods) {
+    bool maiuscula = (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7);
+    if (maiuscula && !(mods & modCtrl)) mods |= modShift;
     if (p.caractere) p.caractere(c, mods);
 }
 
-// Um byte simples (sem ESC na frente).
-void byteSimples(const ProcedimentoJanela& p, unsigned char c, uint8_t mods) {
-    if (c == '\r' || c == '\n') caractere(p, 13, mods);
-    else if (c == 0x7F) caractere(p, 8, mods);
-    else if (c == 0x08) caractere(p, 8, mods | modCtrl);       // Ctrl+Backspace
-    else if (c == 0x09) caractere(p, 9, mods);
-    else if (c == 0x00) caractere(p, ' ', mods | modCtrl);       // Ctrl+Espaço
-    else if (c < 32) caractere(p, c, mods | modCtrl);          // Ctrl+letra
-    else if (mods & modAlt) {
-        unsigned char m = maiuscula(c);
-        if ((m >= 'A' && m <= 'Z') || (m >= '0' && m <= '9')) tecla(p, m, mods);
-        else caractere(p, c, mods);
-    } else {
-        caractere(p, c, mods);
-    }
-}
+bool letraOuDigito(unsigned char m) { return (m >= 'A' && m <= 'Z') || (m >= '0' && m <= '9'); }
 
+// Teclas do tipo ESC [ n ~
 int teclaTil(int n) {
     switch (n) {
         case 1: case 7: return tv::inicio;
@@ -61,6 +50,7 @@ int teclaTil(int n) {
     }
 }
 
+// Teclas do tipo ESC [ 1 ; m X e ESC O X
 int teclaLetra(unsigned char f) {
     switch (f) {
         case 'A': return tv::acima;
@@ -77,7 +67,96 @@ int teclaLetra(unsigned char f) {
     }
 }
 
+std::vector<int> parametros(const std::string& corpo) {
+    std::vector<int> v;
+    std::string n;
+    for (size_t i = 0; i <= corpo.size(); ++i) {
+        if (i == corpo.size() || corpo[i] == ';' || corpo[i] == ':') {
+            v.push_back(n.empty() ? 0 : std::atoi(n.c_str()));
+            n.clear();
+            if (i < corpo.size() && corpo[i] == ':') {
+                // subparâmetros (kitty): ignora até o próximo ';'
+                while (i + 1 < corpo.size() && corpo[i + 1] != ';') ++i;
+            }
+        } else if (corpo[i] >= '0' && corpo[i] <= '9') {
+            n += corpo[i];
+        }
+    }
+    return v;
+}
+
+// Uma tecla dada pelo seu código de caractere com modificadores
+// (CSI código ; m u e o modifyOtherKeys CSI 27 ; m ; código ~).
+void teclaPorCodigo(const ProcedimentoJanela& p, int codigo, uint8_t mods) {
+    bool ctrl = mods & modCtrl, alt = mods & modAlt;
+    switch (codigo) {
+        case 13: caractere(p, 13, mods); return;
+        case 8: case 127: caractere(p, 8, mods); return;
+        case 9: caractere(p, 9, mods); return;
+        case 27: caractere(p, 27, mods); return;
+        case 32: if (!(alt && !ctrl)) caractere(p, ' ', mods); return;
+        default: break;
+    }
+    if (codigo < 32 || codigo >= 0xE000) return;  // sem caractere, teclas funcionais do kitty
+    if (codigo < 128) {
+        unsigned char m = maiuscula(static_cast<unsigned char>(codigo));
+        if (alt && letraOuDigito(m)) {
+            tecla(p, m, mods);
+            return;
+        }
+        if (ctrl && !alt) {
+            if (m >= 'A' && m <= 'Z') {
+                if (p.teclaDesce) p.teclaDesce(m, mods);
+                caractere(p, static_cast<unsigned char>(m - 64), mods);
+                if (p.teclaSobe) p.teclaSobe(m, mods);
+            }
+            return;
+        }
+        if (alt && !ctrl) return;  // combinação de sistema
+        caractere(p, static_cast<unsigned char>(codigo), mods);
+        return;
+    }
+    if ((ctrl || alt) && !(ctrl && alt)) return;
+    std::string u;
+    // ponto de código para UTF-8 e dele para ANSI
+    char32_t cp = static_cast<char32_t>(codigo);
+    if (cp < 0x800) {
+        u += static_cast<char>(0xC0 | (cp >> 6));
+        u += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        u += static_cast<char>(0xE0 | (cp >> 12));
+        u += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        u += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        u += static_cast<char>(0xF0 | (cp >> 18));
+        u += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        u += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        u += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    std::string ansi;
+    if (utf8ParaAnsi(u, ansi) && !ansi.empty()) caractere(p, static_cast<unsigned char>(ansi[0]), mods);
+}
+
 }  // namespace
+
+// Um byte sem ESC na frente (ou com o ESC que quer dizer Alt, em mods).
+void DecodificadorTeclas::byteSimples(unsigned char c, uint8_t mods, const ProcedimentoJanela& p) {
+    bool alt = mods & modAlt;
+    if (alt && !(c >= 32 && c < 127 && letraOuDigito(maiuscula(c)))) {
+        // ESC seguido de algo que não é letra nem dígito: eram duas teclas
+        caractere(p, 27, 0);
+        mods = static_cast<uint8_t>(mods & ~modAlt);
+    }
+    if (c == '\r') caractere(p, 13, mods);
+    else if (c == '\n') caractere(p, 13, novaLinhaEhEnter_ ? mods : mods | modCtrl);
+    else if (c == 0x7F) caractere(p, 8, retrocessoCtrlH_ ? mods | modCtrl : mods);
+    else if (c == 0x08) caractere(p, 8, retrocessoCtrlH_ ? mods : mods | modCtrl);
+    else if (c == 0x09) caractere(p, 9, mods);
+    else if (c == 0x00) caractere(p, ' ', mods | modCtrl);       // Ctrl+Espaço
+    else if (c < 32) caractere(p, c, mods | modCtrl);          // Ctrl+letra
+    else if (mods & modAlt) tecla(p, maiuscula(c), mods);      // Alt+letra, Alt+dígito
+    else caractere(p, c, mods);
+}
 
 void DecodificadorTeclas::recebe(unsigned char c, const ProcedimentoJanela& p) {
     if (!sequencia_.empty()) {
@@ -92,21 +171,38 @@ void DecodificadorTeclas::recebe(unsigned char c, const ProcedimentoJanela& p) {
                 inicioMs_ = relogioMs();
                 return;
             }
-            byteSimples(p, c, modAlt);
+            if (c >= 0x80) {  // ESC e um caractere acentuado: duas teclas
+                caractere(p, 27, 0);
+                recebe(c, p);
+                return;
+            }
+            byteSimples(c, modAlt, p);
             return;
         }
         if (sequencia_[1] == 'O') {
-            finalizaSs3(c, p);
+            // SS3, às vezes com um modificador antes da letra final (ESC O 5 A)
+            if ((c >= '0' && c <= '9') || c == ';') {
+                if (sequencia_.size() > 8) sequencia_.clear();
+                return;
+            }
+            finalizaSs3(p);
             sequencia_.clear();
             return;
         }
         // CSI: parâmetros 0x30..0x3F, intermediários 0x20..0x2F, final 0x40..0x7E
         if (sequencia_.size() == 3 && c == '[') return;  // console Linux: ESC [ [ A..E
-        if (c >= 0x40 && c <= 0x7E) {
+        // '$' depois de um número fecha as teclas do rxvt com Shift (ESC [ 2 $)
+        unsigned char anterior = static_cast<unsigned char>(sequencia_[sequencia_.size() - 2]);
+        bool rxvtShift = c == '$' && anterior >= '0' && anterior <= '9';
+        if ((c >= 0x40 && c <= 0x7E) || rxvtShift) {
             finalizaCsi(p);
             sequencia_.clear();
-        } else if (sequencia_.size() > 32) {
+        } else if (c < 0x20 || sequencia_.size() > 32) {
             sequencia_.clear();  // lixo: descarta
+            if (c == 0x1B) {
+                sequencia_ = "\x1B";
+                inicioMs_ = relogioMs();
+            }
         }
         return;
     }
@@ -138,12 +234,30 @@ void DecodificadorTeclas::recebe(unsigned char c, const ProcedimentoJanela& p) {
         caractere(p, c, 0);  // byte solto que não é UTF-8: passa como ANSI
         return;
     }
-    byteSimples(p, c, 0);
+    byteSimples(c, 0, p);
 }
 
-void DecodificadorTeclas::finalizaSs3(unsigned char f, const ProcedimentoJanela& p) {
-    int t = teclaLetra(f);
-    if (t) tecla(p, t, 0);
+void DecodificadorTeclas::finalizaSs3(const ProcedimentoJanela& p) {
+    unsigned char f = static_cast<unsigned char>(sequencia_.back());
+    std::vector<int> v = parametros(sequencia_.substr(2, sequencia_.size() - 3));
+    uint8_t mods = v.empty() ? 0 : modsXterm(v.back());
+    if (int t = teclaLetra(f)) {
+        tecla(p, t, mods);
+        return;
+    }
+    if (f >= 'a' && f <= 'd') {  // rxvt: Ctrl+setas
+        tecla(p, teclaLetra(static_cast<unsigned char>(f - 32)), static_cast<uint8_t>(mods | modCtrl));
+        return;
+    }
+    // teclado numérico em modo de aplicação
+    if (f == 'M') caractere(p, 13, mods);
+    else if (f >= 'p' && f <= 'y') caractere(p, static_cast<unsigned char>('0' + (f - 'p')), mods);
+    else if (f == 'j') caractere(p, '*', mods);
+    else if (f == 'k') caractere(p, '+', mods);
+    else if (f == 'l') caractere(p, ',', mods);
+    else if (f == 'm') caractere(p, '-', mods);
+    else if (f == 'n') caractere(p, '.', mods);
+    else if (f == 'o') caractere(p, '/', mods);
 }
 
 void DecodificadorTeclas::finalizaCsi(const ProcedimentoJanela& p) {
@@ -155,25 +269,23 @@ void DecodificadorTeclas::finalizaCsi(const ProcedimentoJanela& p) {
         return;
     }
     if (!corpo.empty() && corpo[0] == '<') {  // mouse SGR: b;x;y M/m
-        std::vector<int> v;
-        std::string n;
-        for (size_t i = 1; i <= corpo.size(); ++i) {
-            if (i == corpo.size() || corpo[i] == ';') {
-                v.push_back(std::atoi(n.c_str()));
-                n.clear();
-            } else {
-                n += corpo[i];
-            }
-        }
-        if (v.size() < 3) return;
+        std::vector<int> v = parametros(corpo.substr(1));
+        if (v.size() < 3 || (final != 'M' && final != 'm')) return;
         int b = v[0];
         int x = v[1], y = v[2];
-        if (b & 64) {  // roda
-            if (p.roda) p.roda((b & 1) ? -120 : 120);
+        if (b & 128) return;  // botões 8 a 11
+        if (b & 64) {  // roda: 64 para cima, 65 para baixo; 66 e 67 são horizontais
+            if (final != 'M') return;
+            if ((b & 3) == 0 && p.roda) p.roda(120);
+            else if ((b & 3) == 1 && p.roda) p.roda(-120);
             return;
         }
+        if (b & 32) {  // movimento
+            if (p.movimentoMouse) p.movimentoMouse(x, y);
+            return;
+        }
+        if ((b & 3) == 3) return;
         BotaoMouse bm = (b & 3) == 0 ? BotaoMouse::esquerdo : (b & 3) == 1 ? BotaoMouse::meio : BotaoMouse::direito;
-        if ((b & 3) == 3 || (b & 32)) return;  // soltura sem botão ou movimento
         if (final == 'M') {
             if (p.botaoDesce) p.botaoDesce(bm, x, y);
         } else if (p.botaoSobe) {
@@ -181,24 +293,44 @@ void DecodificadorTeclas::finalizaCsi(const ProcedimentoJanela& p) {
         }
         return;
     }
-    std::vector<int> params;
-    std::string n;
-    for (size_t i = 0; i <= corpo.size(); ++i) {
-        if (i == corpo.size() || corpo[i] == ';') {
-            params.push_back(n.empty() ? 0 : std::atoi(n.c_str()));
-            n.clear();
-        } else {
-            n += corpo[i];
-        }
-    }
+    if (!corpo.empty() && (corpo[0] == '?' || corpo[0] == '>' || corpo[0] == '=')) return;  // respostas do terminal
+    std::vector<int> params = parametros(corpo);
     uint8_t mods = params.size() >= 2 ? modsXterm(params[1]) : 0;
-    int t = 0;
-    if (final == '~') t = teclaTil(params.empty() ? 0 : params[0]);
-    else if (final == 'Z') {  // Shift+Tab
-        caractere(p, 9, modShift);
-        return;
-    } else t = teclaLetra(final);
-    if (t) tecla(p, t, mods);
+    int primeiro = params.empty() ? 0 : params[0];
+    switch (final) {
+        case '~':
+            if (primeiro == 27 && params.size() >= 3) {  // modifyOtherKeys
+                teclaPorCodigo(p, params[2], mods);
+                return;
+            }
+            if (int t = teclaTil(primeiro)) tecla(p, t, mods);
+            return;
+        case '^': case '$': case '@': {  // rxvt: Ctrl, Shift, Ctrl+Shift
+            uint8_t m = final == '^'   ? static_cast<uint8_t>(modCtrl)
+                        : final == '$' ? static_cast<uint8_t>(modShift)
+                                       : static_cast<uint8_t>(modCtrl | modShift);
+            if (int t = teclaTil(primeiro)) tecla(p, t, m);
+            return;
+        }
+        case 'u':
+            teclaPorCodigo(p, primeiro, mods);
+            return;
+        case 'Z':  // Shift+Tab
+            caractere(p, 9, modShift);
+            return;
+        case 'I':
+            if (corpo.empty() && p.foco) p.foco(true);
+            return;
+        case 'O':
+            if (corpo.empty() && p.foco) p.foco(false);
+            return;
+        case 'a': case 'b': case 'c': case 'd':  // rxvt: Shift+setas
+            tecla(p, teclaLetra(static_cast<unsigned char>(final - 32)), modShift);
+            return;
+        default:
+            if (int t = teclaLetra(final)) tecla(p, t, mods);
+            return;
+    }
 }
 
 void DecodificadorTeclas::verificaTempo(const ProcedimentoJanela& p, int limiteMs) {
@@ -211,7 +343,7 @@ void DecodificadorTeclas::esvazia(const ProcedimentoJanela& p) {
         std::string s = sequencia_;
         sequencia_.clear();
         caractere(p, 27, 0);
-        for (size_t i = 1; i < s.size(); ++i) byteSimples(p, static_cast<unsigned char>(s[i]), 0);
+        for (size_t i = 1; i < s.size(); ++i) byteSimples(static_cast<unsigned char>(s[i]), 0, p);
     }
     if (faltamUtf8_ > 0) {
         faltamUtf8_ = 0;

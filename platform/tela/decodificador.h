@@ -17,11 +17,19 @@ public:
     // Entrega o que estiver pendente como teclas (fim da entrada).
     void esvazia(const ProcedimentoJanela& proc);
 
+    // O terminal apaga com ^H (stty erase ^H): 8 é o Backspace e 127 o Ctrl+Backspace.
+    void defineRetrocessoCtrlH(bool sim) { retrocessoCtrlH_ = sim; }
+    // LF é Enter (entrada de texto, linha a linha) ou Ctrl+Enter (terminal cru).
+    void defineNovaLinhaEhEnter(bool sim) { novaLinhaEhEnter_ = sim; }
+
 private:
+    void byteSimples(unsigned char c, uint8_t mods, const ProcedimentoJanela& proc);
     void finalizaCsi(const ProcedimentoJanela& proc);
-    void finalizaSs3(unsigned char final, const ProcedimentoJanela& proc);
+    void finalizaSs3(const ProcedimentoJanela& proc);
     std::string sequencia_;   // começa com ESC
     int64_t inicioMs_ = 0;
     std::string utf8_;
     int faltamUtf8_ = 0;
+    bool retrocessoCtrlH_ = false;
+    bool novaLinhaEhEnter_ = true;
 };

@@ -112,10 +112,36 @@ public:
     virtual void acorda() = 0;
     // O console está esperando uma tecla (a frente texto só lê a entrada então).
     virtual void esperandoTecla(bool sim) { (void)sim; }
+    // Um programa mostrado vai usar o terminal: sai do modo cru e da tela
+    // alternativa; retomaTerminal volta e redesenha tudo.
+    virtual void cedeTerminal() {}
+    virtual void retomaTerminal() {}
 
     // Tamanho da célula e da janela em pixels (0 sem janela gráfica).
     virtual int larguraCelula() const { return 0; }
     virtual int alturaCelula() const { return 0; }
+
+    // Mostra já o que foi pintado (a janela junta as pinturas e mostra na
+    // drenagem de mensagens; antes de dormir o console pede a atualização).
+    virtual void atualiza() {}
+    // A frente entrega a soltura das teclas (acordes braille dependem dela).
+    virtual bool teclasSoltas() const { return false; }
+    // Durante foco(true): um botão do mouse estava abaixo (o clique que ativa
+    // a janela não digita nada).
+    virtual bool botaoMouseAbaixo() const { return false; }
+
+    // Lupa de linha: desenha o texto com letras fator vezes maiores, por cima
+    // dos pixels a partir da linha (base 0), sem mexer na grade. O caractere
+    // de índice indiceCursor (-1: nenhum) sai na cor do cursor. Cores são
+    // índices da paleta (remapeados por TABCORES).
+    virtual void desenhaLupa(int linha, int fator, const std::string& textoAnsi, int indiceCursor, int corTexto,
+                             int corFundo, int corCursor) {
+        (void)linha; (void)fator; (void)textoAnsi; (void)indiceCursor;
+        (void)corTexto; (void)corFundo; (void)corCursor;
+    }
+    // Lente de aumento (construção anterior): ligada, mostra a cópia da
+    // janela tirada ao ligar, esticada fator vezes em volta do ponto x, y.
+    virtual void lenteZoom(bool ligada, int x, int y, int fator) { (void)ligada; (void)x; (void)y; (void)fator; }
 };
 
 std::unique_ptr<FrenteTela> criaFrenteJanela();

@@ -1,0 +1,177 @@
+// A frente terminal de verdade, dentro de um tmux próprio: o padrão aparece
+// no lugar certo, um terminal pequeno só recorta, SIGWINCH redesenha.
+#include <gtest/gtest.h>
+
+#include "tests/frentes/apoio.h"
+
+namespace {
+
+const std::string programa = MOSTRA_CONSOLE;
+
+std::string aparado(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+class TerminalReal : public ::testing::Test {
+protected:
+    void SetUp() override { novaSaida(); }
+    // Um arquivo por programa: o de um teste anterior ainda pode anotar o seu fim.
+    void novaSaida() {
+        static int n = 0;
+        saida = pastaTemporaria() + "/teclas-terminal-" + std::to_string(++n) + ".txt";
+    }
+    // Comando do painel: o programa de apoio com um ambiente de cores fixo.
+    std::string comando(const std::string& modo = "padrao") {
+        return "exec env -u COLORTERM " + programa + " --console=terminal " + modo + " " + saida;
+    }
+    bool pronto() {
+        return aguarda([&] { return leArquivo(saida).find("pronto") != std::string::npos; });
+    }
+    ServidorTmux tmux;
+    std::string saida;
+};
+
+TEST_F(TerminalReal, PadraoNoLugarCertoComCoresETitulo) {
+    ASSERT_TRUE(tmux.sessao(80, 25, comando()));
+    ASSERT_TRUE(pronto());
+    std::vector<std::string> t;
+    ASSERT_TRUE(aguarda([&] {
+        t = tmux.tela();
+        return t.size() == 25 && aparado(t[24]).size() == 72;
+    }));
+    EXPECT_EQ(aparado(t[0]), "Linha um: ABCDEFGHIJ");
+    EXPECT_EQ(aparado(t[1]), "");
+    EXPECT_EQ(aparado(t[2]), std::string(20, 'X'));
+    EXPECT_EQ(aparado(t[4]), std::string(10, ' ') + "MMMMM");
+    EXPECT_EQ(aparado(t[6]), "Acentua\xC3\xA7\xC3\xA3o: \xC3\xA7\xC3\xA3\xC3\xA9");
+    EXPECT_EQ(aparado(t[24]), std::string(69, ' ') + "FIM");
+    // cores: X amarelo claro (93) sobre azul (44), M vermelho claro (91)
+    auto c = tmux.tela(true);
+    ASSERT_GE(c.size(), 5u);
+    EXPECT_NE(c[2].find("93"), std::string::npos) << c[2];
+    EXPECT_NE(c[2].find("44"), std::string::npos) << c[2];
+    EXPECT_NE(c[4].find("91"), std::string::npos) << c[4];
+    EXPECT_EQ(tmux.formato("#{pane_title}"), "Teste de frente \xC3\xA7\xC3\xA3o");
+    // o cursor do terminal está no cursor do console (coluna 1, linha 10)
+    EXPECT_EQ(tmux.formato("#{cursor_x},#{cursor_y}"), "0,9");
+    EXPECT_EQ(tmux.formato("#{alternate_on}"), "1");
+}
+
+TEST_F(TerminalReal, TerminalPequenoRecortaESigwinchRedesenha) {
+    ASSERT_TRUE(tmux.sessao(60, 20, comando()));
+    ASSERT_TRUE(pronto());
+    std::vector<std::string> t;
+    ASSERT_TRUE(aguarda([&] {
+        t = tmux.tela();
+        return t.size() == 20 && aparado(t[2]) == std::string(20, 'X');
+    }));
+    EXPECT_EQ(aparado(t[0]), "Linha um: ABCDEFGHIJ");
+    for (const auto& l : t) EXPECT_LE(aparado(l).size(), 60u);
+    EXPECT_EQ(tmux.formato("#{pane_dead}"), "0");
+    // cresce: a última linha aparece inteira
+    tmux.redimensiona(80, 25);
+    ASSERT_TRUE(aguarda([&] {
+        t = tmux.tela();
+        return t.size() == 25 && aparado(t[24]) == std::string(69, ' ') + "FIM";
+    })) << (t.empty() ? "" : t.back());
+    EXPECT_EQ(aparado(t[4]), std::string(10, ' ') + "MMMMM");
+    EXPECT_EQ(tmux.formato("#{pane_dead}"), "0");
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<int> codigosAnotados(const std::string& arquivo) {
+    std::vector<int> v;
+    bool depois = false;
+    for (const auto& l : linhasDe(leArquivo(arquivo))) {
+        if (l.rfind("pronto", 0) == 0) {
+            depois = true;
+            continue;
+        }
+        if (depois && !l.empty() && l != "fim") v.push_back(std::atoi(l.c_str()));
+    }
+    return v;
+}
+
+TEST_F(TerminalReal, TeclasDoTmuxChegamAoLeTecla) {
+    ASSERT_TRUE(tmux.sessao(80, 25, comando("vazio")));
+    ASSERT_TRUE(pronto());
+    struct Caso {
+        const char* tecla;
+        std::vector<int> codigos;
+    };
+    const std::vector<Caso> casos = {
+        {"Up", {0, 72}},       {"C-Up", {0, 113}},   {"F12", {0, 70}},       {"C-F11", {0, 104}},
+        {"IC", {0, 82}},       {"S-IC", {0, 254}},   {"C-IC", {0, 255}},     {"C-Enter", {10}},
+        {"C-BSpace", {127}},   {"BSpace", {8}},      {"Enter", {13}},        {"C-c", {3}},
+        {"C-z", {26}},         {"M-Left", {0, 75}},  {"M-a", {}},            {"F1", {0, 59}},
+        {"C-F1", {0, 94}},     {"Home", {0, 71}},    {"C-NPage", {0, 118}},  {"DC", {0, 83}},
+        {"Tab", {9}},          {"BTab", {9}},        {"Escape", {27}},
+    };
+    std::vector<int> esperado;
+    for (const auto& c : casos) {
+        tmux.teclas({c.tecla});
+        // o Esc sozinho só vira tecla depois de um tempo sem continuação
+        if (std::string(c.tecla) == "Escape") aguarda([&] { return codigosAnotados(saida).size() > esperado.size(); });
+        esperado.insert(esperado.end(), c.codigos.begin(), c.codigos.end());
+    }
+    tmux.teclas({"\xC3\xA7z"}, true);
+    esperado.push_back(0xE7);
+    esperado.push_back('z');
+    std::vector<int> lidos;
+    aguarda([&] { return (lidos = codigosAnotados(saida)).size() >= esperado.size(); });
+    EXPECT_EQ(lidos, esperado);
+}
+
+TEST_F(TerminalReal, SinaisTerminamPeloFechaJanelaERestauramOTerminal) {
+    for (const char* nome : {"TERM", "HUP", "INT"}) {
+        ServidorTmux t;
+        novaSaida();
+        std::string antes = pastaTemporaria() + "/stty-antes", depois = pastaTemporaria() + "/stty-depois";
+        std::remove(antes.c_str());
+        std::remove(depois.c_str());
+        std::string cmd = "stty -g > " + antes + "; echo ANTES-DO-PROGRAMA; env -u COLORTERM " + programa +
+                          " --console=terminal padrao " + saida + "; stty -g > " + depois +
+                          "; echo DE-VOLTA; sleep 30";
+        ASSERT_TRUE(t.sessao(80, 25, cmd));
+        ASSERT_TRUE(pronto()) << nome;
+        ASSERT_TRUE(aguarda([&] { return t.formato("#{alternate_on}") == "1"; }));
+        int pid = 0;
+        for (const auto& l : linhasDe(leArquivo(saida)))
+            if (l.rfind("pronto ", 0) == 0) pid = std::atoi(l.c_str() + 7);
+        ASSERT_GT(pid, 0);
+        executa({"kill", std::string("-") + nome, std::to_string(pid)});
+        ASSERT_TRUE(aguarda([&] { return !leArquivo(depois).empty(); })) << nome;
+        EXPECT_EQ(linhasDe(leArquivo(saida)).back(), "fim") << nome << ": as rotinas de saída rodaram";
+        EXPECT_EQ(leArquivo(antes), leArquivo(depois)) << nome << ": o modo do terminal voltou";
+        std::vector<std::string> tela;
+        ASSERT_TRUE(aguarda([&] {
+            tela = t.tela();
+            return tela.size() > 1 && aparado(tela[1]) == "DE-VOLTA";
+        })) << nome;
+        EXPECT_EQ(aparado(tela[0]), "ANTES-DO-PROGRAMA") << "a tela normal voltou";
+        EXPECT_EQ(t.formato("#{alternate_on}"), "0");
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TerminalReal, JanelaSemTelaNumTerminalUsaOTerminal) {
+    ASSERT_TRUE(tmux.sessao(80, 25, "exec env -u COLORTERM -u DISPLAY -u WAYLAND_DISPLAY " + programa +
+                                        " --console=janela padrao " + saida));
+    ASSERT_TRUE(pronto());
+    std::vector<std::string> t;
+    ASSERT_TRUE(aguarda([&] {
+        t = tmux.tela();
+        return t.size() == 25 && aparado(t[2]) == std::string(20, 'X');
+    }));
+    EXPECT_EQ(aparado(t[0]), "Linha um: ABCDEFGHIJ");
+    EXPECT_EQ(tmux.formato("#{alternate_on}"), "1");
+}
+
+}  // namespace

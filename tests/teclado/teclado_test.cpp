@@ -1,0 +1,475 @@
+// Tradução do teclado por frente: eventos SDL de verdade numa janela SDL sem
+// tela (driver "offscreen"), sequências de terminal pelo decodificador, o
+// buffer de 64 bytes, os acordes braille, as teclas do mouse e a lupa.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "console/OvCrt.h"
+#include "speech/tons.h"
+#include "console/OvCrtInterno.h"
+#include "console/ovAmplia.h"
+#include "platform/tela/decodificador.h"
+
+namespace {
+
+using Codigos = std::vector<int>;
+
+Codigos esvaziaBuffer() {
+    Codigos v;
+    while (teclasNoBuffer() > 0) v.push_back(leTecla());
+    return v;
+}
+
+std::string linhaDaTela(int linha) {
+    std::string s;
+    for (int c = 1; c <= 80; ++c) s += caractereNaTela(linha, c);
+    return s;
+}
+
+// --- janela: eventos SDL --------------------------------------------------------------
+
+enum class Tipo { desce, sobe, texto, botao, roda, foco };
+struct Evento {
+    Tipo tipo;
+    SDL_Keycode tecla = 0;
+    Uint16 mod = 0;
+    const char* texto = "";
+    int valor = 0;
+};
+
+Evento desce(SDL_Keycode k, Uint16 mod = 0) { return {Tipo::desce, k, mod}; }
+Evento sobe(SDL_Keycode k, Uint16 mod = 0) { return {Tipo::sobe, k, mod}; }
+Evento texto(const char* t) { return {Tipo::texto, 0, 0, t}; }
+Evento botao(int b) { return {Tipo::botao, 0, 0, "", b}; }
+Evento roda(int y) { return {Tipo::roda, 0, 0, "", y}; }
+Evento foco(bool ganhou) { return {Tipo::foco, 0, 0, "", ganhou ? 1 : 0}; }
+
+void empurra(const Evento& ev) {
+    SDL_Event e{};
+    switch (ev.tipo) {
+        case Tipo::desce:
+        case Tipo::sobe:
+            e.type = ev.tipo == Tipo::desce ? SDL_KEYDOWN : SDL_KEYUP;
+            e.key.state = ev.tipo == Tipo::desce ? SDL_PRESSED : SDL_RELEASED;
+            e.key.keysym.sym = ev.tecla;
+            e.key.keysym.scancode = SDL_GetScancodeFromKey(ev.tecla);
+            e.key.keysym.mod = ev.mod;
+            break;
+        case Tipo::texto:
+            e.type = SDL_TEXTINPUT;
+            std::strncpy(e.text.text, ev.texto, sizeof e.text.text - 1);
+            break;
+        case Tipo::botao:
+            e.type = SDL_MOUSEBUTTONDOWN;
+            e.button.button = static_cast<Uint8>(ev.valor);
+            e.button.state = SDL_PRESSED;
+            e.button.x = 10;
+            e.button.y = 10;
+            break;
+        case Tipo::roda:
+            e.type = SDL_MOUSEWHEEL;
+            e.wheel.y = ev.valor;
+            e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+            break;
+        case Tipo::foco:
+            e.type = SDL_WINDOWEVENT;
+            e.window.event = ev.valor ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+            break;
+    }
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+}
+
+// Console na frente janela, numa janela SDL sem tela.
+class JanelaSdl : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        reiniciaConsole();
+        escolheFrente(TipoConsole::janela);
+        iniciaJanela();
+        ASSERT_NE(frenteAtual(), nullptr);
+        ASSERT_TRUE(frenteAtual()->teclasSoltas()) << "a frente janela não foi criada";
+        empurra(foco(true));
+        processaMensagens();
+        descartaTeclas();
+    }
+    void TearDown() override { reiniciaConsole(); }
+    Codigos digita(const std::vector<Evento>& eventos) {
+        for (const auto& e : eventos) empurra(e);
+        processaMensagens();
+        return esvaziaBuffer();
+    }
+};
+
+struct CasoJanela {
+    const char* nome;
+    std::vector<Evento> eventos;
+    Codigos esperado;
+    bool verificaInterrupcao = true;
+};
+
+TEST_F(JanelaSdl, TraduzTeclasComoOConsoleDeTexto) {
+    const Uint16 ctrl = KMOD_LCTRL, shift = KMOD_LSHIFT, alt = KMOD_LALT;
+    const std::vector<CasoJanela> casos = {
+        {"seta acima", {desce(SDLK_UP)}, {0, 72}},
+        {"Ctrl+seta acima", {desce(SDLK_UP, ctrl)}, {0, 113}},
+        {"F12", {desce(SDLK_F12)}, {0, 70}},
+        {"Ctrl+F11", {desce(SDLK_F11, ctrl)}, {0, 104}},
+        {"F1 com Shift", {desce(SDLK_F1, shift)}, {0, 59}},
+        {"Insert", {desce(SDLK_INSERT)}, {0, 82}},
+        {"Shift+Insert", {desce(SDLK_INSERT, shift)}, {0, 254}},
+        {"Ctrl+Insert", {desce(SDLK_INSERT, ctrl)}, {0, 255}},
+        {"Ctrl+Shift+Insert", {desce(SDLK_INSERT, ctrl | shift)}, {0, 255}},
+        {"Ctrl+Delete", {desce(SDLK_DELETE, ctrl)}, {0, 83}},
+        {"Ctrl+PageUp", {desce(SDLK_PAGEUP, ctrl)}, {0, 132}},
+        {"Enter", {desce(SDLK_RETURN)}, {13}},
+        {"Enter do numérico", {desce(SDLK_KP_ENTER)}, {13}},
+        {"Ctrl+Enter", {desce(SDLK_RETURN, ctrl)}, {10}},
+        {"Backspace", {desce(SDLK_BACKSPACE)}, {8}},
+        {"Ctrl+Backspace", {desce(SDLK_BACKSPACE, ctrl)}, {127}},
+        {"Esc", {desce(SDLK_ESCAPE)}, {27}},
+        {"Tab", {desce(SDLK_TAB)}, {9}},
+        {"Ctrl+C", {desce(SDLK_c, ctrl)}, {3}},
+        {"Ctrl+Z", {desce(SDLK_z, ctrl)}, {26}},
+        {"letra", {desce(SDLK_a), texto("a")}, {'a'}},
+        {"cedilha em UTF-8", {texto("\xC3\xA7")}, {0xE7}},
+        {"euro", {texto("\xE2\x82\xAC")}, {0x80}},
+        {"sem forma em 1252", {texto("\xE3\x81\x82")}, {'?'}},
+        {"Alt+A: atalho do sistema", {desce(SDLK_a, alt), texto("a")}, {}},
+        {"Alt+Esquerda", {desce(SDLK_LEFT, alt)}, {0, 75}},
+        {"Alt+Direita", {desce(SDLK_RIGHT, alt)}, {0, 77}},
+        {"Alt+Acima: do sistema", {desce(SDLK_UP, alt)}, {}},
+        {"Ctrl+Alt+A (AltGr)", {desce(SDLK_a, ctrl | alt)}, {0, 30}},
+        {"Ctrl+Alt+5", {desce(SDLK_5, ctrl | alt)}, {0, 124}},
+        {"AltGr da direita digita o caractere", {desce(SDLK_q, KMOD_RALT), texto("/")}, {'/'}},
+        {"Alt+A sem verificação", {desce(SDLK_a, alt), texto("a")}, {0, 30}, false},
+        {"Alt+Q sem verificação", {desce(SDLK_q, alt)}, {0, 16}, false},
+        {"Alt+1 sem verificação", {desce(SDLK_1, alt)}, {0, 120}, false},
+        {"Alt+0 sem verificação", {desce(SDLK_0, alt)}, {0, 129}, false},
+        {"Alt+F1 sem verificação", {desce(SDLK_F1, alt)}, {0, 59}, false},
+        {"numérico 8 sem NumLock", {desce(SDLK_KP_8)}, {0, 72}},
+        {"numérico 8 com NumLock", {desce(SDLK_KP_8, KMOD_NUM), texto("8")}, {'8'}},
+        {"soltar tecla fora do modo braille", {sobe(SDLK_a)}, {}},
+    };
+    for (const auto& c : casos) {
+        defineVerificaInterrupcao(c.verificaInterrupcao);
+        EXPECT_EQ(digita(c.eventos), c.esperado) << c.nome;
+    }
+    defineVerificaInterrupcao(true);
+}
+
+TEST_F(JanelaSdl, ModificadoresDaUltimaTeclaParaLeTecla) {
+    EXPECT_EQ(digita({desce(SDLK_UP, KMOD_LSHIFT)}), (Codigos{0, 72}));
+    EXPECT_EQ(modificadoresAtuais(), modShift);
+    EXPECT_EQ(digita({desce(SDLK_c, KMOD_LCTRL)}), (Codigos{3}));
+    EXPECT_EQ(modificadoresAtuais(), modCtrl);
+}
+
+TEST_F(JanelaSdl, BufferDe64Bytes) {
+    for (int i = 0; i < 63; ++i) poeTecla('x');
+    // com 63 guardados, uma tecla estendida (dois bytes) não cabe e se perde inteira
+    empurra(desce(SDLK_UP));
+    processaMensagens();
+    EXPECT_EQ(teclasNoBuffer(), 63);
+    // um caractere ainda entra
+    empurra(texto("y"));
+    processaMensagens();
+    EXPECT_EQ(teclasNoBuffer(), 64);
+    // cheio: mais nada entra, nem por poeTecla
+    empurra(texto("z"));
+    poeTecla('w');
+    processaMensagens();
+    Codigos v = esvaziaBuffer();
+    ASSERT_EQ(v.size(), 64u);
+    EXPECT_EQ(v.back(), 'y');
+    // Alt+letra precisa de dois lugares livres
+    for (int i = 0; i < 63; ++i) poeTecla('x');
+    EXPECT_EQ(digita({desce(SDLK_a, KMOD_LCTRL | KMOD_LALT)}).size(), 63u);
+}
+
+TEST_F(JanelaSdl, CtrlBreakTerminaPeloFechaJanela) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            empurra(desce(SDLK_PAUSE, KMOD_LCTRL));
+            processaMensagens();
+            std::exit(7);  // não devia chegar aqui
+        },
+        ::testing::ExitedWithCode(0), "");
+    // com a verificação desligada, Ctrl+Break não faz nada
+    defineVerificaInterrupcao(false);
+    EXPECT_EQ(digita({desce(SDLK_PAUSE, KMOD_LCTRL)}), Codigos{});
+}
+
+TEST_F(JanelaSdl, BotoesERodaDoMouseViramTeclas) {
+    struct Caso {
+        const char* nome;
+        std::vector<Evento> eventos;
+        Codigos esperado;
+    };
+    const std::vector<Caso> casos = {
+        {"esquerdo", {botao(SDL_BUTTON_LEFT)}, {13}},
+        {"direito", {botao(SDL_BUTTON_RIGHT)}, {27}},
+        {"meio", {botao(SDL_BUTTON_MIDDLE)}, {0, 67}},
+        {"roda para longe", {roda(1)}, {0, 72}},
+        {"roda para perto", {roda(-1)}, {0, 80}},
+        {"clique que ativa a janela", {foco(false), botao(SDL_BUTTON_LEFT)}, {}},
+        {"o clique seguinte digita", {botao(SDL_BUTTON_LEFT)}, {13}},
+        {"foco perdido esquece o clique a ignorar", {foco(false), botao(SDL_BUTTON_RIGHT), foco(false), foco(true), roda(1)}, {0, 72}},
+    };
+    for (const auto& c : casos) EXPECT_EQ(digita(c.eventos), c.esperado) << c.nome;
+}
+
+// --- acordes braille -----------------------------------------------------------------------
+
+// Abaixa as teclas na ordem (com o texto que o sistema também manda) e solta na ordem inversa.
+std::vector<Evento> acorde(const std::vector<SDL_Keycode>& teclas) {
+    static const char* const letras[26] = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m",
+                                           "n", "o", "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z"};
+    std::vector<Evento> v;
+    for (SDL_Keycode k : teclas) {
+        v.push_back(desce(k));
+        v.push_back({Tipo::texto, 0, 0, k == SDLK_SPACE ? " " : letras[k - SDLK_a]});
+    }
+    for (auto it = teclas.rbegin(); it != teclas.rend(); ++it) v.push_back(sobe(*it));
+    return v;
+}
+
+class Braille : public JanelaSdl {
+protected:
+    void modo(int m) {
+        modoBraille(m);
+        ASSERT_EQ(modoBrailleAtual(), m);
+    }
+    std::string digitaAcordes(const std::vector<std::vector<SDL_Keycode>>& acordes) {
+        std::string s;
+        for (const auto& a : acordes)
+            for (int c : digita(acorde(a))) s += static_cast<char>(c);
+        return s;
+    }
+};
+
+TEST_F(Braille, Modo1AcordesViramCaracteres) {
+    modo(1);
+    EXPECT_EQ(digitaAcordes({{SDLK_f, SDLK_d}}), "b");
+    EXPECT_EQ(digitaAcordes({{SDLK_SPACE, SDLK_f}}), "\x01");
+    EXPECT_EQ(digitaAcordes({{SDLK_SPACE, SDLK_f, SDLK_d, SDLK_k}}), "\x08");     // 1-2-5 com espaço
+    EXPECT_EQ(digitaAcordes({{SDLK_SPACE, SDLK_f, SDLK_s, SDLK_j}}), "\x0D");     // 1-3-4 com espaço
+    EXPECT_EQ(digitaAcordes({{SDLK_SPACE}}), " ");
+    EXPECT_EQ(digitaAcordes({{SDLK_f, SDLK_d, SDLK_s, SDLK_j, SDLK_k, SDLK_l}}), "\xE9");  // é
+    EXPECT_EQ(digitaAcordes({{SDLK_f, SDLK_d, SDLK_s, SDLK_j, SDLK_l}}), "\xE7");          // ç
+    // uma letra que não é do acorde, sozinha, digita o acorde vazio: um branco
+    EXPECT_EQ(digitaAcordes({{SDLK_a}}), " ");
+    // soltar uma tecla do acorde com outra ainda presa não digita nada
+    EXPECT_EQ(digita({desce(SDLK_f), desce(SDLK_k), sobe(SDLK_f)}), Codigos{});
+    EXPECT_EQ(digita({sobe(SDLK_k)}), Codigos{'e'});  // 1-5
+    // teclas fora do acorde continuam funcionando
+    EXPECT_EQ(digita({desce(SDLK_UP)}), (Codigos{0, 72}));
+    EXPECT_EQ(digita({desce(SDLK_RETURN)}), Codigos{13});
+    EXPECT_EQ(digita({desce(SDLK_f, KMOD_LCTRL)}), Codigos{6});
+}
+
+TEST_F(Braille, Modo2SinaisDeNumeroEMaiuscula) {
+    modo(2);
+    const std::vector<SDL_Keycode> numero = {SDLK_s, SDLK_j, SDLK_k, SDLK_l};  // 3456
+    const std::vector<SDL_Keycode> maiuscula = {SDLK_j, SDLK_l};               // 46
+    const std::vector<SDL_Keycode> a = {SDLK_f}, b = {SDLK_f, SDLK_d}, j = {SDLK_d, SDLK_j, SDLK_k};
+    EXPECT_EQ(digitaAcordes({numero, a, b, j}), "120");
+    EXPECT_EQ(digitaAcordes({{SDLK_k}}), "~") << "o til encerra o modo número";
+    EXPECT_EQ(digitaAcordes({a}), "a");
+    EXPECT_EQ(digitaAcordes({maiuscula, a, a}), "Aa");
+    EXPECT_EQ(digitaAcordes({maiuscula, maiuscula, a, b}), "AB");
+    EXPECT_EQ(digitaAcordes({{SDLK_SPACE}, a}), " a") << "um acorde com espaço destrava";
+    EXPECT_EQ(digitaAcordes({{SDLK_s}}), ".") << "o apóstrofo vira ponto";
+    EXPECT_EQ(digitaAcordes({{SDLK_f, SDLK_k, SDLK_l}}), "@") << "û vira arroba";
+    EXPECT_EQ(digitaAcordes({maiuscula, {SDLK_f, SDLK_d, SDLK_s, SDLK_j, SDLK_k, SDLK_l}}), "\xE9")
+        << "acentuadas não mudam de caixa";
+    // soltar uma tecla que não é letra nem espaço limpa os sinais
+    digitaAcordes({maiuscula});
+    digita({desce(SDLK_UP), sobe(SDLK_UP)});
+    EXPECT_EQ(digitaAcordes({a}), "a");
+}
+
+TEST_F(Braille, AtalhosTrocamOModo) {
+    digita({desce(SDLK_F11, KMOD_LCTRL | KMOD_LALT)});
+    EXPECT_EQ(modoBrailleAtual(), 1);
+    digita({desce(SDLK_F11, KMOD_LCTRL | KMOD_LALT)});
+    EXPECT_EQ(modoBrailleAtual(), 2);
+    digita({desce(SDLK_F11, KMOD_LCTRL | KMOD_LALT)});
+    EXPECT_EQ(modoBrailleAtual(), 1) << "acima de 2 conta como 1";
+    digita({desce(SDLK_F12, KMOD_LCTRL | KMOD_LALT)});
+    EXPECT_EQ(modoBrailleAtual(), 0);
+    // Alt+Shift faz o mesmo (o servidor X toma Ctrl+Alt+F11 para trocar de console)
+    digita({desce(SDLK_F11, KMOD_LSHIFT | KMOD_LALT)});
+    EXPECT_EQ(modoBrailleAtual(), 1);
+    digita({desce(SDLK_F12, KMOD_LSHIFT | KMOD_LALT)});
+    EXPECT_EQ(modoBrailleAtual(), 0);
+    // Alt+F11 sozinho continua tecla de sistema
+    EXPECT_EQ(digita({desce(SDLK_F11, KMOD_LALT)}), Codigos{});
+    EXPECT_EQ(modoBrailleAtual(), 0);
+    // fora do modo, as letras voltam a ser caracteres
+    EXPECT_EQ(digita({desce(SDLK_f), texto("f"), sobe(SDLK_f)}), Codigos{'f'});
+}
+
+TEST(TomBraille, OndaQuadradaComCabecalhoRiff) {
+    auto img = imagemOndaQuadrada(800);
+    ASSERT_EQ(img.size(), 44u + 11024u);  // 848 períodos inteiros de 13 amostras
+    auto le32 = [&](size_t p) { return img[p] | img[p + 1] << 8 | img[p + 2] << 16 | img[p + 3] << 24; };
+    EXPECT_EQ(std::string(img.begin(), img.begin() + 4), "RIFF");
+    EXPECT_EQ(le32(4), 36 + 11024);
+    EXPECT_EQ(std::string(img.begin() + 8, img.begin() + 16), "WAVEfmt ");
+    EXPECT_EQ(img[20], 1);     // PCM
+    EXPECT_EQ(img[22], 1);     // mono
+    EXPECT_EQ(le32(24), 11025);
+    EXPECT_EQ(img[34], 8);     // 8 bits
+    EXPECT_EQ(std::string(img.begin() + 36, img.begin() + 40), "data");
+    EXPECT_EQ(le32(40), 11024);
+    // período de 11025 / 800 = 13 amostras: 6 em 96, 7 em 160
+    const uint8_t* a = img.data() + 44;
+    for (int i = 0; i < 26; ++i) EXPECT_EQ(a[i], (i % 13) < 6 ? 96 : 160) << i;
+    EXPECT_EQ(a[11023], 128);
+    auto grave = imagemOndaQuadrada(100);  // período 110
+    EXPECT_EQ(grave[44 + 54], 96);
+    EXPECT_EQ(grave[44 + 55], 160);
+}
+
+// --- terminal e texto: o decodificador de sequências ------------------------------------
+
+class Decodificador : public ::testing::Test {
+protected:
+    void SetUp() override {
+        reiniciaConsole();
+        escolheFrente(TipoConsole::texto);
+        iniciaJanela();
+        p = procedimentoConsole();
+        d = DecodificadorTeclas{};
+        d.defineNovaLinhaEhEnter(false);
+    }
+    void TearDown() override { reiniciaConsole(); }
+    Codigos bytes(const std::string& s) {
+        for (unsigned char c : s) d.recebe(c, p);
+        return esvaziaBuffer();
+    }
+    ProcedimentoJanela p;
+    DecodificadorTeclas d;
+};
+
+TEST_F(Decodificador, SequenciasXtermComModificadores) {
+    struct Caso {
+        const char* entrada;
+        Codigos esperado;
+    };
+    const std::vector<Caso> casos = {
+        {"\x1b[A", {0, 72}},           {"\x1bOA", {0, 72}},          {"\x1b[1;5A", {0, 113}},
+        {"\x1b[1;2A", {0, 72}},        {"\x1b[1;5B", {0, 114}},      {"\x1b[1;5D", {0, 115}},
+        {"\x1b[1;5C", {0, 116}},       {"\x1b[H", {0, 71}},          {"\x1b[1;5H", {0, 119}},
+        {"\x1b[F", {0, 79}},           {"\x1b[4~", {0, 79}},         {"\x1b[5;5~", {0, 132}},
+        {"\x1b[6;5~", {0, 118}},       {"\x1bOP", {0, 59}},          {"\x1b[1;5P", {0, 94}},
+        {"\x1b[15~", {0, 63}},         {"\x1b[21~", {0, 68}},        {"\x1b[23~", {0, 69}},
+        {"\x1b[24~", {0, 70}},         {"\x1b[23;5~", {0, 104}},     {"\x1b[24;5~", {0, 105}},
+        {"\x1b[2~", {0, 82}},          {"\x1b[2;2~", {0, 254}},      {"\x1b[2;5~", {0, 255}},
+        {"\x1b[3~", {0, 83}},          {"\x1b[[A", {0, 59}},         {"\x1b[[E", {0, 63}},
+        {"\x1bOa", {0, 113}},          {"\x1b[2^", {0, 255}},        {"\x1b[2$", {0, 254}},
+        {"\x1bO5A", {0, 113}},         {"\x1b[Z", {9}},              {"\x1b[1;3D", {0, 75}},
+        {"\x1b[1;3C", {0, 77}},        {"\x1b[1;3A", {}},            {"\x1b" "a", {}},
+        {"\x1b[1;7A", {0, 113}},
+        // Ctrl+Enter e Ctrl+Backspace: modifyOtherKeys e CSI u
+        {"\x1b[27;5;13~", {10}},       {"\x1b[13;5u", {10}},         {"\x1b[127;5u", {127}},
+        {"\x1b[97;5u", {1}},           {"\x1b[13u", {13}},           {"\x1b[231u", {0xE7}},
+        // bytes simples
+        {"\r", {13}},                  {"\n", {10}},                 {"\x7f", {8}},
+        {"\x08", {127}},               {"\t", {9}},                  {"\x03", {3}},
+        {"\x1a", {26}},
+        {"a\xC3\xA7\xE2\x82\xAC", {'a', 0xE7, 0x80}},
+        // ESC seguido de algo que não é letra: duas teclas
+        {"\x1b.", {27, '.'}},          {"\x1b\x1b[A", {27, 0, 72}},
+        // respostas do terminal e lixo são ignorados
+        {"\x1b[?1;2c", {}},            {"\x1b[>0;1;2c", {}},         {"\x1b[99~", {}},
+        {"\x1b[I", {}},                {"\x1b[O", {}},
+        // mouse SGR: botões e roda, só ao abaixar
+        {"\x1b[<0;10;5M", {13}},       {"\x1b[<0;10;5m", {}},        {"\x1b[<2;1;1M", {27}},
+        {"\x1b[<1;1;1M", {0, 67}},     {"\x1b[<64;1;1M", {0, 72}},   {"\x1b[<65;1;1M", {0, 80}},
+        {"\x1b[<66;1;1M", {}},         {"\x1b[<32;4;4M", {}},        {"\x1b[<35;4;4M", {}},
+    };
+    for (const auto& c : casos) EXPECT_EQ(bytes(c.entrada), c.esperado) << "entrada: " << c.entrada + 1;
+    // Ctrl+Espaço (NUL) digita o espaço
+    d.recebe(0, p);
+    EXPECT_EQ(esvaziaBuffer(), Codigos{' '});
+}
+
+TEST_F(Decodificador, ShiftDeduzidoDaMaiusculaEAltSemVerificacao) {
+    EXPECT_EQ(bytes("A"), Codigos{'A'});
+    EXPECT_EQ(modificadoresAtuais(), modShift);
+    EXPECT_EQ(bytes("a"), Codigos{'a'});
+    EXPECT_EQ(modificadoresAtuais(), 0);
+    defineVerificaInterrupcao(false);
+    EXPECT_EQ(bytes("\x1b" "a"), (Codigos{0, 30}));
+    EXPECT_EQ(bytes("\x1b" "1"), (Codigos{0, 120}));
+    EXPECT_EQ(modificadoresAtuais(), modAlt);
+    defineVerificaInterrupcao(true);
+}
+
+TEST_F(Decodificador, EscSozinhoDepoisDoTempo) {
+    EXPECT_EQ(bytes("\x1b"), Codigos{});
+    EXPECT_TRUE(d.pendente());
+    d.verificaTempo(p, 40);
+    EXPECT_EQ(esvaziaBuffer(), Codigos{}) << "ainda pode ser o começo de uma sequência";
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    d.verificaTempo(p, 40);
+    EXPECT_EQ(esvaziaBuffer(), Codigos{27});
+    EXPECT_FALSE(d.pendente());
+    // ESC [ sem final vira Esc e [
+    bytes("\x1b[");
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    d.verificaTempo(p, 40);
+    EXPECT_EQ(esvaziaBuffer(), (Codigos{27, '['}));
+}
+
+TEST_F(Decodificador, ApagarComCtrlHEEntradaDeTexto) {
+    d.defineRetrocessoCtrlH(true);
+    EXPECT_EQ(bytes("\x08"), Codigos{8});
+    EXPECT_EQ(bytes("\x7f"), Codigos{127});
+    // na entrada de texto, o fim de linha é Enter
+    d.defineNovaLinhaEhEnter(true);
+    EXPECT_EQ(bytes("ok\n"), (Codigos{'o', 'k', 13}));
+}
+
+TEST_F(Decodificador, ModoBrailleRecusadoSemSolturaDeTeclas) {
+    modoBraille(1);
+    EXPECT_EQ(modoBrailleAtual(), 0);
+    bool achou = false;
+    for (int l = 1; l <= 25; ++l) achou |= linhaDaTela(l).find("braille indispon") != std::string::npos;
+    EXPECT_TRUE(achou) << "a recusa é explicada";
+    EXPECT_EQ(bytes("fd"), (Codigos{'f', 'd'})) << "as letras continuam letras";
+}
+
+// --- lupa: a janela de texto em volta da posição --------------------------------------------
+
+TEST(Lupa, JanelaDoTextoSegueAPosicao) {
+    reiniciaConsole();
+    escolheFrente(TipoConsole::texto);
+    ampliacaoLiga(1, 4);
+    ASSERT_EQ(fatorAmpliacao(), 4);
+    std::string t(60, 'x');
+    struct Passo {
+        int p, inicio;
+    };
+    // 80 / 4 = 20 caracteres por vez
+    const std::vector<Passo> passos = {{30, 10}, {25, 10}, {30, 10}, {31, 11}, {5, 4}, {1, 1}, {0, 1}, {21, 1}, {22, 2}};
+    for (const auto& s : passos) {
+        ampliacaoMostra(t, s.p);
+        EXPECT_EQ(inicioAmpliacao(), s.inicio) << "p = " << s.p;
+    }
+    ampliacaoLiga(1, 0);
+    EXPECT_EQ(fatorAmpliacao(), 0);
+    reiniciaConsole();
+}
+
+}  // namespace

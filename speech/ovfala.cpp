@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "console/OvCrt.h"
+#include "console/ovAmplia.h"
 #include "platform/caminhos/caminhos.h"
 #include "platform/eventos/eventos.h"
 #include "platform/perfil/perfil.h"
@@ -33,8 +34,17 @@ namespace {
 
 // --- estado do módulo -------------------------------------------------------------
 
-int tocaImagem(const uint8_t* imagem, size_t n) { return tocaWavMemoria(imagem, n); }
-const TocadorFala tocadorWav = {tocaWav, tocaImagem, tocandoWav, paraWav};
+// O tocador de verdade, com o registro dele calado: a camada registra cada som
+// pelo nome ("letra: a", "som: _DEL", "som: bip") e cada texto ("fala: ...").
+int tocaArquivoWav(const std::string& arquivo) {
+    RegistroCalado calado;
+    return tocaWav(arquivo);
+}
+int tocaImagemWav(const uint8_t* imagem, size_t n) {
+    RegistroCalado calado;
+    return tocaWavMemoria(imagem, n);
+}
+const TocadorFala tocadorWav = {tocaArquivoWav, tocaImagemWav, tocandoWav, paraWav};
 const TocadorFala* tocador = &tocadorWav;
 
 std::string pastaSonsAtual;
@@ -333,7 +343,7 @@ void cabecalhoWav8Mono(uint8_t* p, uint32_t n) {
 }
 
 void iniciaFala(int vel, const std::string& pastaSonsArg) {
-    // 1. baixa visão: guardada para a lupa
+    // 1. baixa visão: as cores e o fator vão para a lupa
     baixaVisao = ConfigBaixaVisao{};
     if (perfil.lupaLinha) {
         std::string a = leConfig("BAIXAVISAO", "AMPLIACAO");
@@ -344,7 +354,11 @@ void iniciaFala(int vel, const std::string& pastaSonsArg) {
         baixaVisao.corLetra = leCor("CORLETRA", 14);
         baixaVisao.corFundo = leCor("CORFUNDO", 6);
         baixaVisao.corCursor = leCor("CORCURSOR", 3);
-        if (baixaVisao.ampliacao != 0) iniciaJanela();
+        ampliacaoCores(baixaVisao.corLetra, baixaVisao.corFundo, baixaVisao.corCursor);
+        if (baixaVisao.ampliacao != 0) {
+            iniciaJanela();
+            ampliacaoLiga(1, baixaVisao.ampliacao);
+        }
     }
     // 2. busca legada
     if (perfil.configLegado) defineBuscaLegada(valorSim(leConfig("OUVIRA", "LEGADO")));
@@ -394,7 +408,7 @@ void terminaFala() {
 // --- falar --------------------------------------------------------------------------------
 
 void fala(std::string_view texto) {
-    registra("fala", texto);
+    if (!texto.empty()) registra("fala", texto);
     if (sintetizadorAtivo) {
         while (falando()) esperaMensagem(20);
         if (!teclaPronta()) {
@@ -449,6 +463,7 @@ void soletra(std::string_view texto) {
 }
 
 void falaLetra(uint8_t c) {
+    registra("letra", std::string(1, static_cast<char>(c)));
     esperaFala();
     if ((c >= 1 && c <= 11) || (c >= 13 && c <= 31)) return;
     const std::string& pasta = pastaLetrasDifones().empty() ? pastaLetrasAtual : pastaLetrasDifones();
@@ -460,6 +475,7 @@ void falaLetra(uint8_t c) {
 void tocaSom(std::string_view nome) {
     esperaFala();
     std::string n(nome);
+    registra("som", n);
     tocaArquivo((!n.empty() && n[0] == '_' ? pastaLetrasAtual : pastaSonsAtual) + n + ".wav");
 }
 
@@ -471,6 +487,7 @@ bool existeSom(std::string_view nome) {
 void bip() {
     esperaFala();
     descartaTeclas();
+    registra("som", "bip");
     static const std::vector<uint8_t> somBip = imagemBip();
     tocador->tocaMemoria(somBip.data(), somBip.size());
     esperaEnquantoFala();
@@ -480,6 +497,7 @@ void clique() {
     esperaFala();
     bool corte = modoCorte();
     defineModoCorte(false);
+    registra("som", "clique");
     tocador->tocaMemoria(somClique.data(), somClique.size());
     esperaEnquantoFala();
     defineModoCorte(corte);
@@ -510,6 +528,7 @@ void tocaWavMemoriaEspera(const uint8_t* imagem) {
 }
 
 void falaDtmf(std::string_view texto) {
+    registra("dtmf", texto);
     bool rapido = modoRapido();
     defineModoRapido(false);
     const std::string& pasta = pastaLetrasDifones().empty() ? pastaLetrasAtual : pastaLetrasDifones();

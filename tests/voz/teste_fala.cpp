@@ -8,6 +8,7 @@
 #include <map>
 
 #include "console/OvCrt.h"
+#include "console/ovAmplia.h"
 #include "platform/ambiente/ambiente.h"
 #include "platform/registro/registro.h"
 #include "speech/ovHora.h"
@@ -284,7 +285,9 @@ TEST_F(Configuracao, BaixaVisao) {
         EXPECT_EQ(b.corLetra, c.letra) << c.ini;
         EXPECT_EQ(b.corFundo, c.fundo) << c.ini;
         EXPECT_EQ(b.corCursor, c.cursor) << c.ini;
+        EXPECT_EQ(fatorAmpliacao(), c.ampliacao) << c.ini;  // a lupa recebeu o fator
     }
+    reiniciaAmpliacao();
 }
 
 // Um servidor de fala de mentira, para o caminho do servidor e o despachante.

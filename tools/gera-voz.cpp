@@ -61,7 +61,7 @@ bool leTexto(const std::string& arq, std::string& saida) {
 bool escreveBytes(const std::string& arq, const std::vector<uint8_t>& d) {
     std::FILE* f = std::fopen(arq.c_str(), "wb");
     if (!f) return false;
-    bool ok = std::fwrite(d.data(), 1, d.size(), f) == d.size();
+    bool ok = d.empty() || std::fwrite(d.data(), 1, d.size(), f) == d.size();
     return std::fclose(f) == 0 && ok;
 }
 

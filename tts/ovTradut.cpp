@@ -89,6 +89,7 @@ void garante(size_t n) {
 
 void acrescenta(const uint8_t* p, size_t n) {
     n = std::min(n, tamBuffer - tamCabecalho);
+    if (n == 0) return;
     garante(n);
     std::memcpy(buffer.data() + posicao, p, n);
     posicao += n;

@@ -71,7 +71,7 @@ void escreveArquivoWin(const std::string& caminhoWin, const std::vector<uint8_t>
     criaPastas(host.substr(0, host.find_last_of('/')));
     std::FILE* f = std::fopen(host.c_str(), "wb");
     ASSERT_NE(f, nullptr) << host;
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
 }
 

@@ -455,3 +455,44 @@ TEST_F(Fala, HorasEDatas) {
 }
 
 }  // namespace
+
+namespace {
+
+// Um "programa" que anota os argumentos que recebeu, um por linha.
+std::vector<std::string> abreComProgramaAnotador(const std::string& chave, const std::string& texto) {
+    std::string dir = pastaTemporaria();
+    std::string prog = dir + "/anota.sh", saida = dir + "/anotado.txt";
+    std::remove(saida.c_str());
+    {
+        std::ofstream f(prog);
+        f << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > " << saida << ".tmp && mv " << saida << ".tmp "
+          << saida << "\n";
+    }
+    chmod(prog.c_str(), 0755);
+    escreveOuvira("[OUVIRA]\n" + chave + "=Z:" + prog + "\n");
+    abreEndereco(texto);
+    std::vector<std::string> args;
+    for (int i = 0; i < 200; ++i) {  // o programa roda sozinho: espera o arquivo aparecer
+        std::ifstream f(saida);
+        if (f) {
+            std::string l;
+            while (std::getline(f, l)) args.push_back(l);
+            break;
+        }
+        esperaMs(10);
+    }
+    return args;
+}
+
+TEST_F(Fala, AbreEnderecoComOProgramaConfiguradoSemShell) {
+    // endereço da web: o programa de PROG.HTM recebe o endereço inteiro, um argumento só
+    EXPECT_EQ(abreComProgramaAnotador("PROG.HTM", "https://exemplo.com/a b;c"),
+              (V{"https://exemplo.com/a", "b;c"}));
+    // documento: o programa da extensão recebe o caminho do hospedeiro
+    auto args = abreComProgramaAnotador("PROG.TXT", "c:\\docs\\nota $(x).txt");
+    ASSERT_EQ(args.size(), 2u);
+    EXPECT_EQ(args[0], pastaTemporaria() + "/c/docs/nota");
+    EXPECT_EQ(args[1], "$(x).txt");  // nada de shell: o texto chega como está
+}
+
+}  // namespace

@@ -468,7 +468,7 @@ namespace {
 void fechaJanela() {
     if (criada) {
         descartaTeclas();
-        if (frente) frente->destroi();
+        if (frente) frente->destroiParaSair();
         frente.reset();
         criada = false;
     }
@@ -481,7 +481,7 @@ void terminaPrograma(int codigo) {
         defineTitulo("Programa terminado");
         defineVerificaInterrupcao(false);
     }
-    if (frente) frente->destroi();
+    if (frente) frente->destroiParaSair();
     frente.reset();
     criada = false;
     encerra();

@@ -15,6 +15,15 @@ void adicionaLinha(const std::string& texto, int numero);
 bool executaScript();
 void reiniciaInterpretador();
 int totalLinhas();
+// Linhas que cabem no script.
+constexpr int maxLinhasScript = 500000;
+// Os parâmetros do programa que PARAMS mostra (ANSI).
+void defineParametros(const std::vector<std::string>& parametros);
+// Liga ou desliga as linhas prontas (o sentido é o mesmo; desligado serve aos testes).
+void defineCacheLinhas(bool ligado);
+// Rotinas que outros módulos registram para voltar ao estado do começo da
+// execução (canais, conexões...); reiniciaInterpretador as chama.
+void registraReinicio(void (*rotina)());
 
 // --- mensagens do catálogo --------------------------------------------------------
 void mostraMensagem(const std::string& chave, int finsDeLinha);
@@ -47,6 +56,9 @@ bool leNomeLista(std::string& args, std::string& nome);
 bool tiraEComercial(std::string& args);
 // Avaliação de condição (SE, ENQUANTO).
 bool avaliaCondicao(std::string& texto, bool& verdade);
+// Procura o rótulo (linha que começa com "@" na primeira coluna) e leva
+// linhaAtual a ele; falso quando não existe.
+bool achaRotulo(std::string_view nome);
 // Aritmética inteira de um operando entre parênteses (depois do "(").
 bool avaliaExpressao(std::string_view texto, int32_t& valor, size_t& consumido);
 
@@ -57,6 +69,17 @@ using TratadorComando = bool (*)(std::string& args);
 void registraComando(std::string_view palavra, TratadorComando tratador);
 bool executaLinha(const std::string& linha, bool interna);
 bool despachaComando(const std::string& palavra, std::string args);
+
+// Forma de canal de um comando do console ("ESCREVE #1 ...", "LE #1 x"):
+// quem cuida dos canais a registra; o tratador recebe o texto inteiro dos
+// argumentos (com o "&" final, se houver). Sem registro, a forma falha com
+// "Erro no processamento de arquivo".
+void registraFormaCanal(std::string_view palavra, TratadorComando tratador);
+TratadorComando formaCanal(std::string_view palavra);
+
+// Nomes das variáveis nomeadas, na ordem em que apareceram (maiúsculos).
+const std::vector<std::string>& nomesVariaveis();
+bool modoDebug();
 
 // Cada família de comandos tem sua função de registro; registraComandos
 // chama todas as que existem.

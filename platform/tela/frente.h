@@ -77,6 +77,9 @@ public:
     // Cria a janela (ou entra na tela alternativa). Falso quando não dá.
     virtual bool cria(const ConfigJanela& cfg, const ProcedimentoJanela& proc) = 0;
     virtual void destroi() = 0;
+    // Destrói porque o processo vai terminar em seguida: a frente pode deixar
+    // ao sistema o que ele mesmo desfaz (a janela some com a conexão).
+    virtual void destroiParaSair() { destroi(); }
     virtual bool criada() const = 0;
 
     // Fluxo bruto escrito (só a frente texto o usa: ela espelha a saída).

@@ -208,7 +208,14 @@ public:
 
     bool cria(const ConfigJanela& cfg, const ProcedimentoJanela& proc) override;
     void destroi() override;
-    bool criada() const override { return janela_ != nullptr; }
+    // Na saída a janela não é destruída antes do fim do processo: um despertar
+    // do SDL ainda em trânsito acharia a janela já destruída (BadWindow) e o
+    // tratador de erros da Xlib derrubaria o programa no caminho da saída.
+    void destroiParaSair() override {
+        if (janela_) SDL_HideWindow(janela_);
+        saindo_ = true;
+    }
+    bool criada() const override { return janela_ != nullptr && !saindo_; }
 
     void pintaTrecho(int linha, int col0, int col1) override;
     void pintaTudo() override;
@@ -313,6 +320,7 @@ private:
     SDL_Event pendente_{};
     bool temPendente_ = false;
     std::atomic<bool> acordaPendente_{false};
+    bool saindo_ = false;
 };
 
 bool FrenteJanela::cria(const ConfigJanela& cfg, const ProcedimentoJanela& proc) {

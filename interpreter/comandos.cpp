@@ -1,0 +1,12 @@
+// A tabela de comandos: cada família registra as suas palavras-chave.
+#include "interpreter/canais.h"
+#include "interpreter/interno.h"
+
+void registraComandos() {
+    rx::registraComandosControle();
+    rx::registraComandosDespacho();
+    rx::registraComandosTexto();
+    rx::registraComandosLista();
+    rx::registraComandosConsole();
+    registraReinicio(reiniciaCanais);
+}

@@ -1,0 +1,172 @@
+// Ligações internas do interpretador: o estado do módulo e as operações que
+// os arquivos do interpretador (leitores, controle, despacho, linhas prontas)
+// dividem entre si. Nada daqui é para os tratadores de outros módulos.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "interpreter/rxplus.h"
+
+namespace rx {
+
+constexpr int maxLinhas = 500000;     // linhas do script
+constexpr int maxChamadas = 20;       // CHAMA sem RETORNA
+constexpr int maxAninhamento = 64;    // linhas internas dentro de linhas internas
+constexpr int maxParenteses = 200;    // aninhamento numa expressão entre parênteses
+
+struct Estado {
+    std::vector<std::string> linhas;  // linhasScript: a linha n está em linhas[n - 1]
+    int total = 0;                    // número de linhas
+    int linhaAtual = 1;
+    bool fimPedido = true;
+    bool fimMudo = false;
+    bool erroExecucao = false;
+    bool modoDebug = false;
+    int32_t codigoStatus = 0;
+    int profundidade = 0;             // pilhaChamadas
+    int pilha[maxChamadas] = {};
+    int diaInicio = 0;                // dia da semana do começo (0 = domingo)
+    int32_t inicio = 0;               // centésimos desde a meia-noite
+    bool midiAberto = false;
+    int aninhamento = 0;              // linhas internas em execução agora
+    bool usaCache = true;             // linhas prontas e alvos de salto guardados
+    std::vector<std::string> parametros;
+};
+extern Estado E;
+
+// Valores das variáveis: 0..25 letras, 26 em diante nomeadas. Um deque não
+// move os valores quando cresce, então referências continuam válidas.
+extern std::deque<std::string> valores;
+
+inline std::string& valorRef(int indice) { return valores[static_cast<size_t>(indice)]; }
+
+// Texto do sistema escrito em UTF-8 no fonte, convertido para ANSI.
+std::string ansi(std::string_view utf8);
+
+// --- leitores (leitores.cpp) --------------------------------------------------
+// Lê um nome depois do "$" (já tirado): letras, dígitos e "_"; vazio falha.
+bool leNome(std::string_view& t, std::string& nomeMaiusculo);
+std::string_view aparaEsquerda(std::string_view t);
+bool leOperandoVista(std::string_view& t, std::string& valor);
+void reiniciaVariaveis();
+
+// Lexema da aritmética entre parênteses.
+enum class Lexema : uint8_t { fim, abre, fecha, vezes, mais, menos, divide, numero, variavel, invalido };
+struct Token {
+    Lexema tipo = Lexema::fim;
+    int32_t numero = 0;
+    int slot = -1;       // variável
+    size_t inicio = 0;   // onde o lexema começa no texto
+    size_t fim = 0;      // primeiro caractere depois dele
+};
+Token proximoToken(std::string_view texto, size_t pos);
+
+// Programa em notação pós-fixa de uma expressão (linhas prontas).
+struct Instrucao {
+    enum Op : uint8_t { constante, variavel, nega, soma, subtrai, multiplica, divide } op;
+    int32_t valor;  // constante, ou slot da variável
+};
+struct ProgramaExpressao {
+    std::vector<Instrucao> codigo;
+    int pilhaMax = 0;
+    bool temVariavel = false;
+};
+// Compila supondo que toda variável vale um número; falso quando a análise
+// falha assim (e então falha com quaisquer valores). consumido: como avaliaExpressao.
+bool compilaExpressao(std::string_view texto, ProgramaExpressao& prog, size_t& consumido);
+// Executa o programa; falso quando uma variável não é número ou numa divisão inválida.
+bool rodaExpressao(const ProgramaExpressao& prog, int32_t& valor);
+
+// Operações de 32 bits com volta (sem comportamento indefinido).
+inline int32_t somaVolta(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+inline int32_t subtraiVolta(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+inline int32_t multiplicaVolta(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+}
+// Divisão truncada; falso para divisor 0 e para o menor inteiro dividido por -1.
+inline bool divideSeguro(int32_t a, int32_t b, int32_t& r) {
+    if (b == 0 || (a == INT32_MIN && b == -1)) return false;
+    r = a / b;
+    return true;
+}
+
+// --- condições e saltos (controle.cpp) ------------------------------------------
+enum class Operador : uint8_t { igual, menor, maior, menorIgual, maiorIgual, diferente, identico, contem, comeca, termina, em };
+// Lê o operador do começo do texto; falso quando não há um.
+bool leOperador(std::string_view& t, Operador& op);
+// Decide uma comparação (todos os operadores menos EM).
+bool comparaValores(Operador op, std::string_view l, std::string_view r);
+// EM: procura l nos itens da lista (negada: algum item diferente).
+bool decideEm(std::string_view l, const std::string& nomeLista, bool negada, bool& verdade);
+
+std::string formaComparavel(std::string_view valor);
+// Compara as formas comparáveis de dois valores sem montá-las: <0, 0, >0.
+int comparaFormas(std::string_view a, std::string_view b);
+
+// Linha normalizada das varreduras: aparada, maiúscula, brancos duplos reduzidos.
+std::string normaliza(std::string_view linha);
+const std::string& linhaNormalizada(int n);  // guardada quando o cache está ligado
+// Primeira palavra (aparada, maiúscula, até o primeiro branco; vazia sem branco).
+std::string primeiraPalavra(std::string_view linha);
+
+// Varreduras: devolvem o número da linha achada (total + 1 quando acabam).
+int varreAteFim(int desde, std::string_view palavra);
+int varreBloco(int desde);
+// Volta a partir de desde - 1 até a linha cuja primeira palavra é a dada; 0 sem ela.
+int varreParaTras(int desde, std::string_view palavra);
+// Procura o rótulo; 0 quando não existe.
+int linhaDoRotulo(std::string_view nomeMaiusculo);
+
+void esqueceVarreduras();
+// Um "SE ..." normalizado abre bloco: a condição avalia e nada a segue.
+bool seAbreBloco(const std::string& normal);
+void pulaBloco();
+void pulaAteFim(std::string_view palavra);
+bool processaRepete(std::string args, bool continuacao);
+
+// --- despacho (despacho.cpp) -------------------------------------------------------
+TratadorComando achaTratador(const std::string& palavraMaiuscula);
+bool recusadaInterna(std::string_view palavra);
+// A palavra-chave como vem da linha: até o primeiro branco, a-z em A-Z.
+std::string palavraDaLinha(std::string_view linhaAparada, std::string_view& args);
+bool comandoInvalido(const std::string& palavraMaiuscula);
+// Entra numa linha interna (SE de uma linha, CMD); falso quando fundo demais.
+bool entraInterna();
+inline void saiInterna() { --E.aninhamento; }
+
+// --- linhas prontas (cache.cpp) ---------------------------------------------------
+void esqueceLinhasProntas();
+// Executa a linha n do script (nível de topo), pelo cache quando ligado.
+bool executaLinhaNumero(int n);
+
+// --- famílias de comandos --------------------------------------------------------
+void registraComandosControle();
+void registraComandosDespacho();
+void registraComandosTexto();
+void registraComandosLista();
+void registraComandosConsole();
+
+// SEJA e as funções de valor: a palavra de função no começo do texto.
+bool ehFuncaoDeValor(std::string_view textoMaiusculo);
+
+// SUBTRAI, MULTIPLICA e DIVIDE (com a mensagem da divisão por zero).
+enum class Conta { subtrai, multiplica, divide };
+bool fazConta(Conta conta, int32_t atual, int32_t n, int32_t& resultado);
+// SOMA: soma n ao número do fim do texto; falso quando ele não cabe em 32 bits.
+bool somaNoFim(std::string& valor, int32_t n);
+// SUBSTITUI: troca da direita para a esquerda.
+std::string substituiDaDireita(const std::string& valor, const std::string& velho, const std::string& novo);
+
+// Gerador pseudoaleatório (RAND, RANDOMIZA).
+void reiniciaAleatorio();
+void semeiaAleatorio(uint32_t semente);
+uint32_t proximoAleatorio(uint32_t limite);
+
+}  // namespace rx

@@ -1,0 +1,75 @@
+#!/bin/sh
+# Roda scripts de teste com rotix (console texto, áudio nulo, drive C:
+# temporário) e compara a saída padrão e o estado de saída.
+#
+#   roda_script.sh ROTIX NOME.cmd     espera NOME.esperado; opcionais:
+#                                     NOME.estado (senão 0), NOME.entrada
+#                                     (entrada padrão), NOME.parametros
+#                                     (um parâmetro por linha)
+#   roda_script.sh ROTIX NOME.casos   vários casos num arquivo: "### nome estado"
+#                                     abre um caso; as linhas até "---" são o
+#                                     script; dali até o próximo "###", a saída
+set -u
+rotix=$1
+arquivo=$2
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+export HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/config" XDG_DATA_HOME="$tmp/dados"
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
+falhas=0
+
+# roda_um NOME SCRIPT ESPERADO ESTADO ENTRADA PARAMETROS
+roda_um() {
+    nome=$1 script=$2 esperado=$3 estado=$4 entrada=$5 parametros=$6
+    rm -rf "$tmp/c" && mkdir -p "$tmp/c"
+    set --
+    if [ -n "$parametros" ]; then
+        while IFS= read -r p; do set -- "$@" "$p"; done < "$parametros"
+    fi
+    "$rotix" --console=texto --audio=nulo --raiz="$tmp/c" "$script" "$@" \
+        < "$entrada" > "$tmp/saida" 2> "$tmp/erros"
+    obtido=$?
+    if ! cmp -s "$esperado" "$tmp/saida"; then
+        echo "FALHOU $nome: saída diferente"
+        diff -u "$esperado" "$tmp/saida" | head -40
+        falhas=$((falhas + 1))
+    elif [ "$obtido" != "$estado" ]; then
+        echo "FALHOU $nome: estado $obtido, esperado $estado"
+        cat "$tmp/erros"
+        falhas=$((falhas + 1))
+    fi
+}
+
+case "$arquivo" in
+*.cmd)
+    base=${arquivo%.cmd}
+    estado=0; [ -f "$base.estado" ] && estado=$(cat "$base.estado")
+    entrada=/dev/null; [ -f "$base.entrada" ] && entrada="$base.entrada"
+    parametros=""; [ -f "$base.parametros" ] && parametros="$base.parametros"
+    roda_um "$(basename "$base")" "$arquivo" "$base.esperado" "$estado" "$entrada" "$parametros"
+    ;;
+*.casos)
+    mkdir -p "$tmp/casos"
+    awk -v dir="$tmp/casos" '
+        function fecha() { if (n) { close(base ".cmd"); close(base ".esperado") } }
+        /^### / {
+            fecha(); n++; base = sprintf("%s/%03d", dir, n); parte = "cmd"
+            print $2 > (base ".nome"); close(base ".nome")
+            print ($3 == "" ? 0 : $3) > (base ".estado"); close(base ".estado")
+            printf "" > (base ".cmd"); printf "" > (base ".esperado")
+            next
+        }
+        n && parte == "cmd" && /^---$/ { parte = "esperado"; next }
+        n { print > (base "." parte) }
+        END { fecha() }' "$arquivo"
+    for script in "$tmp"/casos/*.cmd; do
+        [ -e "$script" ] || continue
+        b=${script%.cmd}
+        roda_um "$(cat "$b.nome")" "$script" "$b.esperado" "$(cat "$b.estado")" /dev/null ""
+    done
+    ;;
+*)
+    echo "arquivo de teste desconhecido: $arquivo"; exit 2 ;;
+esac
+
+[ "$falhas" -eq 0 ] || exit 1

@@ -25,6 +25,7 @@
 #include "speech/ovsapi.h"
 #include "speech/ovwav.h"
 #include "speech/tons.h"
+#include "tts/kitVoz.h"
 #include "tts/ovRegras.h"
 #include "tts/ovTradut.h"
 
@@ -343,6 +344,8 @@ void cabecalhoWav8Mono(uint8_t* p, uint32_t n) {
 }
 
 void iniciaFala(int vel, const std::string& pastaSonsArg) {
+    // o kit da voz no drive C: (primeira execução ou kit novo)
+    instalaKitVoz();
     // 1. baixa visão: as cores e o fator vão para a lupa
     baixaVisao = ConfigBaixaVisao{};
     if (perfil.lupaLinha) {

@@ -31,7 +31,11 @@ bool temKit(const fs::path& raiz) {
 
 std::string origemKitVoz() {
     std::vector<fs::path> candidatas;
-    if (const char* k = std::getenv("SINTONIZA_KIT"); k && *k) candidatas.emplace_back(k);
+    if (const char* k = std::getenv("SINTONIZA_KIT")) {
+        // a variável manda: só ela vale (vazia ou sem kit: nenhuma origem)
+        if (temKit(k)) return fs::path(k).string();
+        return {};
+    }
     const std::string& exe = opcoes().caminhoPrograma;
     if (!exe.empty()) candidatas.push_back(fs::path(exe).parent_path() / ".." / "share" / "sintoniza" / "c");
 #ifdef SINTONIZA_KIT_INSTALADO

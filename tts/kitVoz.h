@@ -9,6 +9,6 @@
 // Falso quando não há kit de origem nem kit no drive C:.
 bool instalaKitVoz();
 // Pasta do hospedeiro que faz de drive C: do kit de origem (vazia: nenhum).
-// Procura em $SINTONIZA_KIT, junto do executável (../share/sintoniza/c), na
-// pasta de instalação e na pasta de construção.
+// Com $SINTONIZA_KIT definida, só ela vale; senão procura junto do executável
+// (../share/sintoniza/c), na pasta de instalação e na pasta de construção.
 std::string origemKitVoz();

@@ -70,6 +70,7 @@ class Fala : public ::testing::Test {
 protected:
     void SetUp() override {
         pastaTemporaria();
+        setenv("SINTONIZA_KIT", "", 1);  // o kit de brinquedo do teste, não o gerado
         reiniciaFala();
         reiniciaServidorFala();
         descartaTeclas();

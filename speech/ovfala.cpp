@@ -381,7 +381,9 @@ void iniciaFala(int vel, const std::string& pastaSonsArg) {
     }
     // 6, 7. pastas
     pastaSonsAtual = comBarra(pastaSonsArg);
-    pastaLetrasAtual = leConfig("TRADUTOR", "DIRLETRAS");
+    // a construção anterior lê a chave direto do OUVIRA.INI do Windows
+    pastaLetrasAtual = perfil.configLegado ? leConfig("TRADUTOR", "DIRLETRAS")
+                                           : leConfigDireto("TRADUTOR", "DIRLETRAS", "", 256);
     if (pastaLetrasAtual.empty()) pastaLetrasAtual = "c:\\ovbase\\som\\letras";
     pastaLetrasAtual = comBarra(pastaLetrasAtual);
     // 8. de novo: iniciaDifones repôs os valores do sintetizador

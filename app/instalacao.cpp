@@ -1,7 +1,6 @@
 #include "app/instalacao.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -54,34 +53,6 @@ void criaPasta(const char* caminhoWin) {
     if (!h.empty() && !existe(h)) mkdir(h.c_str(), 0755);
 }
 
-// A pasta de dados instalada ao lado do programa (o kit de voz e os avisos).
-std::string pastaDados() {
-    const char* d = std::getenv("SINTONIZA_DADOS");
-    if (d && *d) return d;
-    char buf[4096];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return {};
-    std::string exe(buf, static_cast<size_t>(n));
-    std::string pasta = exe.substr(0, exe.find_last_of('/'));
-    // construção: build/app/sintoniza -> build/c ; instalação: bin/ -> share/sintoniza/c
-    for (const char* rel : {"/../c", "/../share/sintoniza/c"})
-        if (existe(pasta + rel)) return pasta + rel;
-    return {};
-}
-
-void copiaArquivo(const std::string& de, const std::string& para) {
-    std::FILE* e = std::fopen(de.c_str(), "rb");
-    if (!e) return;
-    std::FILE* s = std::fopen(para.c_str(), "wb");
-    if (s) {
-        char buf[65536];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, e)) > 0) std::fwrite(buf, 1, n, s);
-        std::fclose(s);
-    }
-    std::fclose(e);
-}
-
 }  // namespace
 
 void preparaDriveC() {
@@ -94,20 +65,6 @@ void preparaDriveC() {
             std::fclose(f);
             chmod(redato.c_str(), 0755);
         }
-    }
-    // avisos gravados do aplicativo, quando o kit de voz os traz
-    std::string dados = pastaDados();
-    if (dados.empty()) return;
-    std::string origem = dados + "/sintoniza/som";
-    std::string destino = caminhoHost("C:\\sintoniza\\som");
-    const char* nomes[] = {"sintonizador_versao", "entre_com_os_dados_para_a_pesquisa_de_radios", "ate_logo",
-                           "aguarde", "erro_ao_realizar_a_pesquisa_verifique_sua_conexao_com_a_internet",
-                           "nenhum_resultado_foi_encontrado", "numero_de_resultados_encontrados",
-                           "aguarde_o_processamento_das_informacoes", "pronto",
-                           "deseja_gerar_m3u_das_radios_encontradas", "ok", "mostrando_resultado"};
-    for (const char* n : nomes) {
-        std::string de = origem + "/" + n + ".wav", para = destino + "/" + n + ".wav";
-        if (existe(de) && !existe(para)) copiaArquivo(de, para);
     }
 }
 

@@ -2,8 +2,8 @@
 // configurações que ele entrega ao script.
 #pragma once
 
-// Cria c:\sintoniza\som, temp e m3u, instala o mostrador de relatórios em
-// c:\ovbase\redato.exe e copia os avisos gravados, quando faltam.
+// Cria c:\sintoniza\som, temp e m3u e instala o mostrador de relatórios em
+// c:\ovbase\redato.exe, quando faltam (os avisos gravados vêm com o kit da voz).
 void preparaDriveC();
 
 // Lê a seção SINTONIZA de Ouvira.ini: SITE e DOMINIO viram $site e $dominio;

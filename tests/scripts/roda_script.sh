@@ -5,7 +5,8 @@
 #   roda_script.sh ROTIX NOME.cmd     espera NOME.esperado; opcionais:
 #                                     NOME.estado (senão 0), NOME.entrada
 #                                     (entrada padrão), NOME.parametros
-#                                     (um parâmetro por linha)
+#                                     (um parâmetro por linha), NOME.fala (o
+#                                     que foi falado, um texto por linha)
 #   roda_script.sh ROTIX NOME.casos   vários casos num arquivo: "### nome estado"
 #                                     abre um caso; as linhas até "---" são o
 #                                     script; dali até o próximo "###", a saída
@@ -18,15 +19,17 @@ export HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/config" XDG_DATA_HOME="$tmp/dados"
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
 falhas=0
 
-# roda_um NOME SCRIPT ESPERADO ESTADO ENTRADA PARAMETROS
+# roda_um NOME SCRIPT ESPERADO ESTADO ENTRADA PARAMETROS [FALA]
 roda_um() {
-    nome=$1 script=$2 esperado=$3 estado=$4 entrada=$5 parametros=$6
+    nome=$1 script=$2 esperado=$3 estado=$4 entrada=$5 parametros=$6 fala=${7:-}
     rm -rf "$tmp/c" && mkdir -p "$tmp/c"
-    set --
+    # opções, o script e os parâmetros, nesta ordem
+    set -- "$script"
+    [ -n "$fala" ] && set -- "--registro=$tmp/registro" "$@"
     if [ -n "$parametros" ]; then
         while IFS= read -r p; do set -- "$@" "$p"; done < "$parametros"
     fi
-    "$rotix" --console=texto --audio=nulo --raiz="$tmp/c" "$script" "$@" \
+    "$rotix" --console=texto --audio=nulo --raiz="$tmp/c" "$@" \
         < "$entrada" > "$tmp/saida" 2> "$tmp/erros"
     obtido=$?
     if ! cmp -s "$esperado" "$tmp/saida"; then
@@ -37,6 +40,13 @@ roda_um() {
         echo "FALHOU $nome: estado $obtido, esperado $estado"
         cat "$tmp/erros"
         falhas=$((falhas + 1))
+    elif [ -n "$fala" ]; then
+        sed -n 's/^fala: //p' "$tmp/registro" > "$tmp/falado"
+        if ! cmp -s "$fala" "$tmp/falado"; then
+            echo "FALHOU $nome: fala diferente"
+            diff -u "$fala" "$tmp/falado" | head -40
+            falhas=$((falhas + 1))
+        fi
     fi
 }
 
@@ -46,7 +56,8 @@ case "$arquivo" in
     estado=0; [ -f "$base.estado" ] && estado=$(cat "$base.estado")
     entrada=/dev/null; [ -f "$base.entrada" ] && entrada="$base.entrada"
     parametros=""; [ -f "$base.parametros" ] && parametros="$base.parametros"
-    roda_um "$(basename "$base")" "$arquivo" "$base.esperado" "$estado" "$entrada" "$parametros"
+    fala=""; [ -f "$base.fala" ] && fala="$base.fala"
+    roda_um "$(basename "$base")" "$arquivo" "$base.esperado" "$estado" "$entrada" "$parametros" "$fala"
     ;;
 *.casos)
     mkdir -p "$tmp/casos"

@@ -2,6 +2,7 @@
 // contra servidores e clientes reais em 127.0.0.1 (HTTP, TCP e TLS).
 #include <fcntl.h>
 
+#include <atomic>
 #include <cstdio>
 #include <future>
 #include <thread>
@@ -10,6 +11,7 @@
 #include "interpreter/rxplus.h"
 #include "net/cmd_rede.h"
 #include "platform/caminhos/caminhos.h"
+#include "platform/eventos/eventos.h"
 #include "platform/texto/texto.h"
 #include "tests/rede/autoridade_teste.h"
 #include "tests/rede/comum_rede.h"
@@ -308,6 +310,43 @@ TEST_F(ComandosRede, ServeAceitaUmCliente) {
     EXPECT_EQ(linha, "oi");
     EXPECT_TRUE(escreveConexao(c, "resposta", false));
     EXPECT_EQ(resposta.get_future().get(), "resposta");
+}
+
+// Mensagem de teste tratada na linha principal durante a espera do SERVE.
+std::atomic<bool> mensagemTratada{false};
+std::thread::id linhaDaMensagem;
+void trataMensagemTeste(intptr_t, intptr_t) {
+    linhaDaMensagem = std::this_thread::get_id();
+    mensagemTratada = true;
+}
+
+TEST_F(ComandosRede, ServeMantemAsMensagensEAsTeclasVivas) {
+    constexpr int idTeste = 4000;
+    instalaTratador(idTeste, trataMensagemTeste);
+    mensagemTratada = false;
+    uint16_t p = portaLivre();
+    std::atomic<bool> tratadaAntes{false};
+    std::jthread cliente([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // o SERVE já espera
+        postaMensagem(idTeste);
+        poeTecla('k');
+        for (int i = 0; i < 500 && !mensagemTratada; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        tratadaAntes = mensagemTratada.load();
+        int32_t s = -1;
+        for (int i = 0; i < 500 && s < 0; ++i) {
+            s = conectaTcp("127.0.0.1", p);
+            if (s < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        fechaSocket(s);
+    });
+    Rodada r = roda({"serve #5 " + std::to_string(p), "observa teclado t"}, false);
+    cliente.join();
+    instalaTratador(idTeste, nullptr);
+    EXPECT_TRUE(r.ok) << r.saida;
+    EXPECT_TRUE(tratadaAntes);
+    EXPECT_EQ(linhaDaMensagem, std::this_thread::get_id());
+    EXPECT_EQ(var("T"), "1");
+    EXPECT_TRUE(canal(5).aberto);
 }
 
 TEST_F(ComandosRede, ServeComPortaRuimOuOcupada) {

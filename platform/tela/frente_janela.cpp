@@ -4,9 +4,13 @@
 // numa textura-alvo que persiste, e a janela mostra essa textura (mais o
 // cursor e a lente) quando as mensagens são drenadas.
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
 #include <SDL2/SDL_ttf.h>
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -263,6 +267,14 @@ public:
     void acorda() override {
         // um só despertar pendente basta
         if (acordaPendente_.exchange(true)) return;
+        if (tubo_[1] >= 0) {
+            // a espera dorme num poll da conexão X e deste tubo: nenhum evento
+            // precisa cruzar o servidor X (o despertar do SDL manda um evento
+            // à janela por outra conexão, e ele chega depois da janela sumir)
+            char c = 1;
+            if (write(tubo_[1], &c, 1) < 0) acordaPendente_ = false;
+            return;
+        }
         SDL_Event e{};
         e.type = eventoAcorda;
         if (SDL_PushEvent(&e) <= 0) acordaPendente_ = false;
@@ -321,6 +333,8 @@ private:
     bool temPendente_ = false;
     std::atomic<bool> acordaPendente_{false};
     bool saindo_ = false;
+    int fdX_ = -1;               // conexão com o servidor X (espera por poll)
+    int tubo_[2] = {-1, -1};     // despertar da espera
 };
 
 bool FrenteJanela::cria(const ConfigJanela& cfg, const ProcedimentoJanela& proc) {
@@ -384,6 +398,13 @@ bool FrenteJanela::cria(const ConfigJanela& cfg, const ProcedimentoJanela& proc)
         return false;
     }
     SDL_SetWindowMinimumSize(janela_, 16 * cw_, 4 * ch_);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(janela_, &info) && info.subsystem == SDL_SYSWM_X11 && tubo_[0] < 0 && pipe(tubo_) == 0) {
+        fcntl(tubo_[0], F_SETFL, O_NONBLOCK);
+        fcntl(tubo_[1], F_SETFL, O_NONBLOCK);
+        fdX_ = ConnectionNumber(info.info.x11.display);
+    }
     SDL_SetWindowMaximumSize(janela_, larguraGrade_, alturaGrade_);
     // o desenho é por software, a menos que o usuário peça outro (SDL_RENDER_DRIVER)
     const char* pedido = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
@@ -429,6 +450,12 @@ void FrenteJanela::destroi() {
     if (iniciouTtf_) TTF_Quit();
     if (iniciouVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     iniciouTtf_ = iniciouVideo_ = false;
+    fdX_ = -1;
+    if (tubo_[0] >= 0) {
+        close(tubo_[0]);
+        close(tubo_[1]);
+        tubo_[0] = tubo_[1] = -1;
+    }
 }
 
 // --- pintura -------------------------------------------------------------------
@@ -597,8 +624,22 @@ void FrenteJanela::apresenta() {
 void FrenteJanela::espera(int ms) {
     if (temPendente_) return;
     if (sujo_ || caretSujo_) apresenta();
-    int r = ms < 0 ? SDL_WaitEvent(&pendente_) : SDL_WaitEventTimeout(&pendente_, ms);
-    if (r) temPendente_ = true;
+    if (fdX_ < 0) {
+        int r = ms < 0 ? SDL_WaitEvent(&pendente_) : SDL_WaitEventTimeout(&pendente_, ms);
+        if (r) temPendente_ = true;
+        return;
+    }
+    SDL_PumpEvents();
+    if (SDL_PeepEvents(&pendente_, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+        temPendente_ = true;
+        return;
+    }
+    pollfd fds[2] = {{fdX_, POLLIN, 0}, {tubo_[0], POLLIN, 0}};
+    poll(fds, 2, ms);
+    char lixo[64];
+    while (read(tubo_[0], lixo, sizeof lixo) > 0) {
+    }
+    acordaPendente_ = false;
 }
 
 void FrenteJanela::bombeia() {

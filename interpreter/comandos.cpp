@@ -8,5 +8,8 @@ void registraComandos() {
     rx::registraComandosTexto();
     rx::registraComandosLista();
     rx::registraComandosConsole();
+    rx::registraComandosArquivos();
+    rx::registraComandosDialogo();
+    rx::registraComandosProgramas();
     registraReinicio(reiniciaCanais);
 }

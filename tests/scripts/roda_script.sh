@@ -5,7 +5,8 @@
 #   roda_script.sh ROTIX NOME.cmd     espera NOME.esperado; opcionais:
 #                                     NOME.estado (senão 0), NOME.entrada
 #                                     (entrada padrão), NOME.parametros
-#                                     (um parâmetro por linha)
+#                                     (um parâmetro por linha), NOME.registro
+#                                     (o --registro esperado)
 #   roda_script.sh ROTIX NOME.casos   vários casos num arquivo: "### nome estado"
 #                                     abre um caso; as linhas até "---" são o
 #                                     script; dali até o próximo "###", a saída
@@ -14,22 +15,29 @@ rotix=$1
 arquivo=$2
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+unset DISPLAY  # sem tela gráfica: o título esperado é o do próprio console
 export HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/config" XDG_DATA_HOME="$tmp/dados"
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
 falhas=0
 
-# roda_um NOME SCRIPT ESPERADO ESTADO ENTRADA PARAMETROS
+# roda_um NOME SCRIPT ESPERADO ESTADO ENTRADA PARAMETROS [REGISTRO]
 roda_um() {
-    nome=$1 script=$2 esperado=$3 estado=$4 entrada=$5 parametros=$6
-    rm -rf "$tmp/c" && mkdir -p "$tmp/c"
+    nome=$1 script=$2 esperado=$3 estado=$4 entrada=$5 parametros=$6 registro=${7:-}
+    rm -rf "$tmp/c" "$tmp/registro" && mkdir -p "$tmp/c"
     set --
+    [ -n "$registro" ] && set -- "--registro=$tmp/registro"
+    set -- "$@" "$script"
     if [ -n "$parametros" ]; then
         while IFS= read -r p; do set -- "$@" "$p"; done < "$parametros"
     fi
-    "$rotix" --console=texto --audio=nulo --raiz="$tmp/c" "$script" "$@" \
+    "$rotix" --console=texto --audio=nulo --raiz="$tmp/c" "$@" \
         < "$entrada" > "$tmp/saida" 2> "$tmp/erros"
     obtido=$?
-    if ! cmp -s "$esperado" "$tmp/saida"; then
+    if [ -n "$registro" ] && ! cmp -s "$registro" "$tmp/registro"; then
+        echo "FALHOU $nome: registro diferente"
+        diff -u "$registro" "$tmp/registro" | head -40
+        falhas=$((falhas + 1))
+    elif ! cmp -s "$esperado" "$tmp/saida"; then
         echo "FALHOU $nome: saída diferente"
         diff -u "$esperado" "$tmp/saida" | head -40
         falhas=$((falhas + 1))
@@ -46,7 +54,8 @@ case "$arquivo" in
     estado=0; [ -f "$base.estado" ] && estado=$(cat "$base.estado")
     entrada=/dev/null; [ -f "$base.entrada" ] && entrada="$base.entrada"
     parametros=""; [ -f "$base.parametros" ] && parametros="$base.parametros"
-    roda_um "$(basename "$base")" "$arquivo" "$base.esperado" "$estado" "$entrada" "$parametros"
+    registro=""; [ -f "$base.registro" ] && registro="$base.registro"
+    roda_um "$(basename "$base")" "$arquivo" "$base.esperado" "$estado" "$entrada" "$parametros" "$registro"
     ;;
 *.casos)
     mkdir -p "$tmp/casos"

@@ -254,6 +254,7 @@ bool cmdDir(std::string& args) {
 struct Entrada {
     std::string nome;  // ANSI
     bool pasta = false;
+    std::string chave;  // ordem: "." e ".." primeiro, depois sem distinção de caixa
 };
 
 struct Busca {
@@ -329,16 +330,13 @@ bool listaBusca(const std::string& padraoAnsi, bool pastas, std::vector<std::str
             continue;  // dispositivos, canos: arquivos de sistema
         }
         if (ehPasta && !pastas) continue;
-        lista.push_back({std::move(nomeAnsi), ehPasta});
+        std::string chave = nomeAnsi == "." ? std::string(1, '\0') : nomeAnsi == ".." ? std::string(1, '\1') : maiusculas(nomeAnsi);
+        lista.push_back({std::move(nomeAnsi), ehPasta, std::move(chave)});
     }
     ::closedir(d);
     // "." e ".." primeiro, depois em ordem alfabética sem distinção de caixa
     std::sort(lista.begin(), lista.end(), [](const Entrada& a, const Entrada& b) {
-        int pa = a.nome == "." ? 0 : a.nome == ".." ? 1 : 2;
-        int pb = b.nome == "." ? 0 : b.nome == ".." ? 1 : 2;
-        if (pa != pb) return pa < pb;
-        std::string ma = maiusculas(a.nome), mb = maiusculas(b.nome);
-        return ma != mb ? ma < mb : a.nome < b.nome;
+        return a.chave != b.chave ? a.chave < b.chave : a.nome < b.nome;
     });
     busca = Busca{true, pastas, std::move(lista), 0};
     for (const Entrada& e : busca.entradas) nomes.push_back(e.nome);

@@ -46,6 +46,22 @@ existeprog "c:\dorminhoco" w
 escreve "w=" w
 existeprog "programa-que-nao-existe" x
 escreve "x=" x
+* sem "&" EXECUTA espera o programa mostrado (sem tela gráfica ele usa o
+* terminal até terminar); programa entre aspas, parâmetro com brancos
+dir cria "c:\windows"
+abre #1 "c:\windows\Ouvira.ini" &
+escreve #1 "[OUVIRA]"
+escreve #1 "TEMPOESPERAPROGVOLTAR=0"
+fecha #1
+dir cria "c:\meus programas"
+abre #1 "c:\meus programas\grava.sh" &
+escreve #1 "sleep 0.3; echo $1 > gravado.txt #"
+fecha #1
+executa """z:\bin\sh"" ""c:\meus programas\grava.sh"" feito"
+abre #1 "c:\gravado.txt"
+le #1 g
+fecha #1
+escreve "g=" g
 * um programa que não existe faz EXECUTA falhar
 executa "programa-que-nao-existe" &
 termina

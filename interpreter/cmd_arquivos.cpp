@@ -169,7 +169,8 @@ bool cmdRemove(std::string& args) {
     std::string nome;
     if (!leOperando(args, nome) || nome.empty()) return false;
     std::string host = caminhoHost(nome);
-    if (!host.empty() && std::remove(host.c_str()) == 0) return true;
+    // só arquivos: uma pasta vazia não some por REMOVE
+    if (!host.empty() && ::unlink(host.c_str()) == 0) return true;
     if (inofensivo) return true;
     erroArquivo("Erro no apagamento do arquivo ", nome);
     return false;
@@ -180,7 +181,19 @@ bool cmdRenomeia(std::string& args) {
     std::string velho, novo;
     if (!leOperando(args, velho) || !leOperando(args, novo) || !args.empty()) return false;
     std::string de = caminhoHost(velho), para = caminhoHost(novo);
-    bool ok = !de.empty() && !para.empty() && std::rename(de.c_str(), para.c_str()) == 0;
+    bool ok = false;
+    struct stat st;
+    if (!de.empty() && !para.empty() && ::lstat(de.c_str(), &st) == 0) {
+        if (para == de) {
+            // só a caixa muda: o novo nome vai como foi escrito, na mesma pasta
+            std::string nomeNovo = novo.substr(novo.find_last_of("\\/:") + 1), utf8 = ansiParaUtf8(nomeNovo);
+            para = de.substr(0, de.find_last_of('/') + 1) + utf8;
+            ok = !utf8.empty() && std::rename(de.c_str(), para.c_str()) == 0;
+        } else {
+            // como no Windows, um destino que existe não é substituído
+            ok = ::lstat(para.c_str(), &st) != 0 && std::rename(de.c_str(), para.c_str()) == 0;
+        }
+    }
     return ok || inofensivo;
 }
 

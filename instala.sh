@@ -8,7 +8,7 @@ PACOTES_PROGRAMA=(
   libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-dejavu-core
   libssl-dev ca-certificates openssl
   espeak-ng libespeak-ng-dev
-  libx11-dev xdg-utils less
+  libx11-dev xdg-utils less python3
 )
 PACOTES_TESTES=(
   libgtest-dev libbenchmark-dev

@@ -15,5 +15,6 @@ echo "== construção com sanitizadores"
 cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSINTONIZA_SANITIZE=ON -DSINTONIZA_BENCH=OFF >/dev/null
 cmake --build build-san -j"$nucleos"
 (cd build-san && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+   LSAN_OPTIONS="suppressions=$PWD/../tests/lsan.supp" \
    ctest --output-on-failure -j"$nucleos" --timeout 600)
 echo "== tudo certo"

@@ -36,7 +36,7 @@ void leOpcoesOuSai(int argc, char** argv, const char* programa, const char* uso)
 }
 
 void rodaScript(const char* programa, const std::string& nome, const std::vector<std::string>& linhas,
-                const std::vector<std::string>& parametros) {
+                const std::vector<std::string>& parametros, void (*antes)()) {
     if (linhas.size() > static_cast<size_t>(maxLinhasScript))
         falhaPartida(programa, "o script tem mais de " + std::to_string(maxLinhasScript) + " linhas");
     if (!defineRaiz(opcoes().raiz)) falhaPartida(programa, "não foi possível usar a pasta do drive C: " + opcoes().raiz);
@@ -49,6 +49,7 @@ void rodaScript(const char* programa, const std::string& nome, const std::vector
     if (semCache && *semCache && std::strcmp(semCache, "0") != 0) defineCacheLinhas(false);
     defineParametros(parametros);
     for (size_t i = 0; i < linhas.size(); ++i) adicionaLinha(linhas[i], static_cast<int>(i + 1));
+    if (antes) antes();
     bool ok = executaScript();
     terminaPrograma(ok ? 0 : 1);
 }

@@ -10,5 +10,6 @@ void leOpcoesOuSai(int argc, char** argv, const char* programa, const char* uso)
 
 // Prepara o ambiente, executa o script e termina o processo (0 no fim normal,
 // 1 depois de um erro de execução).
+// antes: chamada com o interpretador pronto, logo antes da execução.
 [[noreturn]] void rodaScript(const char* programa, const std::string& nome, const std::vector<std::string>& linhas,
-                             const std::vector<std::string>& parametros);
+                             const std::vector<std::string>& parametros, void (*antes)() = nullptr);

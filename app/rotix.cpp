@@ -1,6 +1,7 @@
 // rotix: executa um script de um arquivo.
 #include <cstdio>
 
+#include "app/instalacao.h"
 #include "app/partida.h"
 #include "interpreter/carrega.h"
 #include "platform/ambiente/ambiente.h"
@@ -31,5 +32,6 @@ int main(int argc, char** argv) {
     std::string base = o.parametros[0];
     size_t barra = base.find_last_of('/');
     if (barra != std::string::npos) base.erase(0, barra + 1);
-    rodaScript("rotix", "rotix - " + base, linhas, parametros);
+    // as configurações do aplicativo chegam também aqui: o script dele roda igual
+    rodaScript("rotix", "rotix - " + base, linhas, parametros, entregaConfiguracoes);
 }

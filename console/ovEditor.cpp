@@ -7,12 +7,11 @@
 #include "console/ovAmplia.h"
 #include "console/ovRevisao.h"
 #include "platform/perfil/perfil.h"
+#include "speech/ovHora.h"
 #include "speech/ovfala.h"
 
 namespace {
 
-void falaHoraNoEditor() {}
-void falaDataNoEditor() {}
 
 bool ehDigito(unsigned char c) { return c >= '0' && c <= '9'; }
 bool ehLetra(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 128; }
@@ -455,10 +454,10 @@ private:
                 mudaVelocidade();
                 break;
             case 66:
-                falaHoraNoEditor();
+                falaHoraAtual();
                 break;
             case 101:
-                falaDataNoEditor();
+                falaDataAtual();
                 break;
             case 102:
                 if (!(mods & modAlt)) return 102;

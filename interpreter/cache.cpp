@@ -5,8 +5,6 @@
 // salto das varreduras, que dependem só do número da linha.
 #include "interpreter/cache.h"
 
-#include <cstdio>
-
 #include "platform/texto/texto.h"
 
 namespace rx {
@@ -185,9 +183,7 @@ bool repetePronta(LinhaPronta& p, bool continuacao) {
     const std::string* c = valorPronto(p.operando, temp);
     if (!c || !textoParaInteiro(*c, contagem)) return false;
     int64_t proximo = static_cast<int64_t>(anterior) + 1;
-    char b[24];
-    int k = std::snprintf(b, sizeof b, "%lld", static_cast<long long>(proximo));
-    v.assign(b, static_cast<size_t>(k));
+    poeDecimal(v, proximo);
     if (contagem < proximo) {
         if (p.alvo < 0) p.alvo = varreAteFim(E.linhaAtual, "REPETE");
         E.linhaAtual = p.alvo;
@@ -218,9 +214,7 @@ bool rapida(LinhaPronta& p) {
             const std::string* v = valorPronto(p.operando, temp);
             if (!v || !textoParaInteiro(*v, n)) return false;
             if (!fazConta(p.conta, atual, n, r)) return false;
-            char b[16];
-            int k = std::snprintf(b, sizeof b, "%d", r);
-            d.assign(b, static_cast<size_t>(k));
+            poeDecimal(d, r);
             return !p.sobra;
         }
         case Rapida::se: {
@@ -342,9 +336,7 @@ const std::string* valorPronto(const OperandoPronto& op, std::string& temp) {
         case OperandoPronto::expressao: {
             int32_t v;
             if (!rodaExpressao(op.programa, v)) return nullptr;
-            char b[16];
-            int k = std::snprintf(b, sizeof b, "%d", v);
-            temp.assign(b, static_cast<size_t>(k));
+            poeDecimal(temp, v);
             return &temp;
         }
     }

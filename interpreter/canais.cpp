@@ -13,6 +13,7 @@ Canal& canal(int numero) { return canais[numero < 0 || numero >= totalCanais ? 0
 bool& modoSsl() { return pedidoSsl; }
 
 bool escreveConexao(Canal& c, const std::string& texto, bool semFimLinha) {
+    if (semFimLinha && texto.empty()) return c.socket >= 0;  // nada a enviar: foi
     return semFimLinha ? enviaTexto(c.socket, texto) : enviaLinha(c.socket, texto);
 }
 

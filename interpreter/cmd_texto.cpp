@@ -269,10 +269,10 @@ bool somaNoFim(std::string& s, int32_t n) {
         // uma cauda fora dos 32 bits não é um número: a soma falha
         if (!textoParaInteiro(cauda, valor)) return false;
     }
-    s.resize(fimCabeca);
     char b[16];
-    int k = std::snprintf(b, sizeof b, "%d", somaVolta(valor, n));
-    s.append(b, static_cast<size_t>(k));
+    auto r = std::to_chars(b, b + sizeof b, somaVolta(valor, n));
+    s.resize(fimCabeca);
+    s.append(b, r.ptr);
     return true;
 }
 

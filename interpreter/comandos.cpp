@@ -1,6 +1,7 @@
 // A tabela de comandos: cada família registra as suas palavras-chave.
 #include "interpreter/canais.h"
 #include "interpreter/interno.h"
+#include "net/cmd_rede.h"
 
 void registraComandos() {
     rx::registraComandosControle();
@@ -11,5 +12,6 @@ void registraComandos() {
     rx::registraComandosArquivos();
     rx::registraComandosDialogo();
     rx::registraComandosProgramas();
+    registraComandosRede();
     registraReinicio(reiniciaCanais);
 }

@@ -2,6 +2,7 @@
 // os arquivos do interpretador (leitores, controle, despacho, linhas prontas)
 // dividem entre si. Nada daqui é para os tratadores de outros módulos.
 #pragma once
+#include <charconv>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -79,6 +80,13 @@ struct ProgramaExpressao {
 bool compilaExpressao(std::string_view texto, ProgramaExpressao& prog, size_t& consumido);
 // Executa o programa; falso quando uma variável não é número ou numa divisão inválida.
 bool rodaExpressao(const ProgramaExpressao& prog, int32_t& valor);
+
+// Escreve o decimal de v em s (sem alocar quando cabe).
+inline void poeDecimal(std::string& s, int64_t v) {
+    char b[24];
+    auto r = std::to_chars(b, b + sizeof b, v);
+    s.assign(b, r.ptr);
+}
 
 // Operações de 32 bits com volta (sem comportamento indefinido).
 inline int32_t somaVolta(int32_t a, int32_t b) {

@@ -1,19 +1,433 @@
 #include "speech/ovfala.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <thread>
+#include <vector>
+
 #include "console/OvCrt.h"
+#include "console/ovAmplia.h"
+#include "platform/caminhos/caminhos.h"
+#include "platform/eventos/eventos.h"
+#include "platform/perfil/perfil.h"
 #include "platform/registro/registro.h"
+#include "platform/texto/texto.h"
+#include "speech/ovconfig.h"
+#include "speech/ovlenum.h"
+#include "speech/ovsapi.h"
+#include "speech/ovwav.h"
+#include "speech/tons.h"
+#include "tts/kitVoz.h"
+#include "tts/ovRegras.h"
+#include "tts/ovTradut.h"
 
-// Por enquanto a camada só escreve: a voz vem com o sintetizador.
+extern char** environ;
 
-void iniciaFala(int, const std::string&) {}
-void terminaFala() {}
+namespace {
+
+// --- estado do módulo -------------------------------------------------------------
+
+// O tocador de verdade, com o registro dele calado: a camada registra cada som
+// pelo nome ("letra: a", "som: _DEL", "som: bip") e cada texto ("fala: ...").
+int tocaArquivoWav(const std::string& arquivo) {
+    RegistroCalado calado;
+    return tocaWav(arquivo);
+}
+int tocaImagemWav(const uint8_t* imagem, size_t n) {
+    RegistroCalado calado;
+    return tocaWavMemoria(imagem, n);
+}
+const TocadorFala tocadorWav = {tocaArquivoWav, tocaImagemWav, tocandoWav, paraWav};
+const TocadorFala* tocador = &tocadorWav;
+
+std::string pastaSonsAtual;
+std::string pastaLetrasAtual;
+bool sintetizadorAtivo = false;
+int tipoSintetizador = 5;
+bool esperaAntes = true;  // a última fala foi ao servidor e não foi esperada
+bool cancela = false;
+bool eco = true;
+int pausaPonto = 0, pausaVirgula = 0, pausaDoisPontos = 0;
+int velocidade = 3;
+ConfigBaixaVisao baixaVisao;
+std::string pastaEnergia = "/sys/class/power_supply";
+
+// o som do clique é sorteado uma vez, no início do módulo
+const std::vector<uint8_t> somClique = imagemClique();
+
+// Valores por velocidade quando Ouvira.ini não os traz: a voz do kit fala
+// em todas as velocidades sem configuração nenhuma.
+struct PadraoVelocidade {
+    int corte, sobra, intervalo;
+    bool cortaFala, rapidinho;
+};
+const PadraoVelocidade padroes[6] = {
+    {400, 500, 200, false, false},  // (não usado)
+    {0, 500, 900, false, false},    // 1: devagar, palavras bem separadas
+    {200, 500, 500, false, false},  // 2
+    {400, 500, 250, false, false},  // 3: normal
+    {750, 400, 120, false, false},  // 4: sílabas átonas bem curtas
+    {500, 400, 80, true, false},    // 5: encurtada pelo tocador (metade dos períodos)
+};
+
+std::string comBarra(std::string s) {
+    if (!s.empty() && s.back() != '\\') s += '\\';
+    return s;
+}
+
+bool existeHost(const std::string& ansi) {
+    std::string h = caminhoHost(ansi);
+    struct stat st;
+    return !h.empty() && stat(h.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Número de uma chave: vazio (ou sem dígito algum) dá o padrão.
+int numeroOuPadrao(const std::string& v, int padrao) {
+    std::string a = apara(v);
+    size_t k = (!a.empty() && (a[0] == '-' || a[0] == '+')) ? 1 : 0;
+    if (k >= a.size() || a[k] < '0' || a[k] > '9') return padrao;
+    return numeroConfig(a);
+}
+
+bool simOuPadrao(const std::string& v, bool padrao) {
+    if (v.empty()) return padrao;
+    return v[0] != 'N' && v[0] != 'n';
+}
+
+void leParametrosVelocidade() {
+    const std::string d = std::to_string(velocidade);
+    const PadraoVelocidade& p = padroes[velocidade];
+    leConfig("SINTETIZADOR", "DIFONES" + d);  // o banco é sempre DIFONES2
+    int c = numeroOuPadrao(leConfig("SINTETIZADOR", "CORTEFON" + d), p.corte);
+    int s = numeroOuPadrao(leConfig("SINTETIZADOR", "SOBRAFON" + d), p.sobra);
+    int i = numeroOuPadrao(leConfig("SINTETIZADOR", "INTERPAL" + d), p.intervalo);
+    ajustaDifones(c, s, i);
+    defineModoCorte(simOuPadrao(leConfig("SINTETIZADOR", "CORTAFALA" + d), p.cortaFala));
+    defineModoRapido(simOuPadrao(leConfig("SINTETIZADOR", "RAPIDINHO" + d), p.rapidinho));
+    pausaPonto = numeroOuPadrao(leConfig("SINTETIZADOR", "PAUSAPONTO" + d), 250);
+    pausaVirgula = numeroOuPadrao(leConfig("SINTETIZADOR", "PAUSAVIRG" + d), 150);
+    pausaDoisPontos = numeroOuPadrao(leConfig("SINTETIZADOR", "PAUSADOISPONTOS" + d), 200);
+}
+
+// Cor da lupa: padrão quando ausente, não número ou fora de 0..15.
+int leCor(const char* chave, int padrao) {
+    int32_t v;
+    std::string t = leConfig("BAIXAVISAO", chave);
+    if (t.empty() || !textoParaInteiro(t, v) || v < 0 || v > 15) return padrao;
+    return v;
+}
+
+void esperaEnquantoFala() {
+    while (falando()) esperaMensagem(20);
+}
+
+bool letraOuAlta(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 128; }
+
+void tocaArquivo(const std::string& arquivoAnsi) { tocador->tocaArquivo(arquivoAnsi); }
+
+// Pontuação: fala o sinal e faz a pausa.
+void pontuacao(char sinal, char seguinte) {
+    if (teclaPronta()) return;
+    esperaEnquantoFala();
+    falaLetra(static_cast<uint8_t>(sinal));
+    switch (sinal) {
+        case '(': case ')': case ':': case ';':
+            pausaFala(pausaDoisPontos);
+            break;
+        case ',': case '-':
+            if (seguinte == ' ') pausaFala(pausaVirgula);
+            break;
+        case '.':
+            if (seguinte == ' ') pausaFala(pausaPonto);
+            break;
+    }
+}
+
+void falaGravada(const std::string& original) {
+    std::string t = original + " ";
+    cancela = false;
+    size_t i = 0;
+    char anterior = 0;
+    int repeticoes = 0;
+    auto resta = [&]() { return t.size() - i; };
+    while (!cancela && i < t.size()) {
+        if (teclaPronta()) {
+            paraFala();
+            break;
+        }
+        unsigned char c = static_cast<unsigned char>(t[i]);
+        if (c == '0') {
+            tocaSom("_zero");
+            ++i;
+            anterior = 0;
+            continue;
+        }
+        if (c >= '1' && c <= '9') {
+            size_t j = i;
+            while (j < t.size() && ((t[j] >= '0' && t[j] <= '9') || t[j] == '-')) ++j;
+            std::string run = t.substr(i, j - i);
+            i = j;
+            if (run.find('-') != std::string::npos || run.size() >= 7) soletra(run);
+            else falaExtenso(numeroPorExtenso(std::stoi(run)), false);
+            anterior = 0;
+            continue;
+        }
+        if (letraOuAlta(c) || c == ' ') {
+            size_t j = i;
+            while (j < t.size() && (letraOuAlta(static_cast<unsigned char>(t[j])) || t[j] == ' ')) ++j;
+            std::string run = t.substr(i, j - i);
+            i = j;
+            std::string limpo = apara(run);
+            if (maiusculas(limpo) == "WWW") {
+                soletra(limpo);
+            } else if (!limpo.empty()) {
+                falaTranscricao(transcreve(run), false);
+            }
+            // palavra com hífen: as duas partes seguidas, sem pausa
+            if (i + 1 < t.size() && t[i] == '-' && letraOuAlta(static_cast<unsigned char>(t[i + 1]))) ++i;
+            anterior = 0;
+            continue;
+        }
+        // outro caractere
+        if (c == static_cast<unsigned char>(anterior)) {
+            ++repeticoes;
+        } else {
+            anterior = static_cast<char>(c);
+            repeticoes = 1;
+        }
+        if (repeticoes >= 5) {
+            clique();
+            c = ' ';
+        }
+        if (c == '-') {
+            char depois = resta() < 3 ? ' ' : t[i + 1];
+            if (depois == ' ' || depois == '-') pontuacao('-', t[i + 1]);
+            else if (depois >= '0' && depois <= '9') tocaSom("_MENOS");
+            else falaLetra('-');
+        } else if (t.compare(i, 3, "://") == 0) {
+            soletra(":");
+        } else if (c == '(' || c == ')' || c == ',' || c == '.' || c == ':' || c == ';') {
+            pontuacao(static_cast<char>(c), i + 1 < t.size() ? t[i + 1] : ' ');
+        } else if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+            // nada
+        } else if (!teclaPronta()) {
+            falaLetra(c);
+        }
+        ++i;
+    }
+}
+
+// --- abrir endereços e programas ---------------------------------------------------
+
+// Divide os parâmetros em argumentos (brancos separam; aspas agrupam).
+std::vector<std::string> divideArgumentos(const std::string& s) {
+    std::vector<std::string> args;
+    std::string atual;
+    bool aspas = false, tem = false;
+    for (char c : s) {
+        if (c == '"') {
+            aspas = !aspas;
+            tem = true;
+        } else if ((c == ' ' || c == '\t') && !aspas) {
+            if (tem) args.push_back(atual);
+            atual.clear();
+            tem = false;
+        } else {
+            atual += c;
+            tem = true;
+        }
+    }
+    if (tem) args.push_back(atual);
+    return args;
+}
+
+// ANSI -> argumento do hospedeiro: caminhos "X:\..." viram caminhos do hospedeiro.
+std::string argumentoHost(const std::string& ansi) {
+    if (pareceCaminhoWindows(ansi)) {
+        std::string h = caminhoHost(ansi);
+        if (!h.empty()) return h;
+    }
+    return ansiParaUtf8(ansi);
+}
+
+bool executavelNoPath(const std::string& nome) {
+    if (nome.find('/') != std::string::npos) return access(nome.c_str(), X_OK) == 0;
+    const char* path = std::getenv("PATH");
+    std::string p = path ? path : "/usr/bin:/bin";
+    size_t i = 0;
+    while (i <= p.size()) {
+        size_t j = p.find(':', i);
+        if (j == std::string::npos) j = p.size();
+        std::string d = p.substr(i, j - i);
+        if (!d.empty() && access((d + "/" + nome).c_str(), X_OK) == 0) return true;
+        i = j + 1;
+    }
+    return false;
+}
+
+// Inicia um programa sem shell, sem esperar por ele; a pasta de trabalho é a atual.
+bool iniciaPrograma(const std::vector<std::string>& args, const std::string& pastaHost) {
+    if (args.empty()) return false;
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t acoes;
+    posix_spawn_file_actions_init(&acoes);
+    // a entrada do programa não é a nossa (na frente texto as teclas vêm dela)
+    posix_spawn_file_actions_addopen(&acoes, 0, "/dev/null", O_RDONLY, 0);
+    if (!pastaHost.empty()) posix_spawn_file_actions_addchdir_np(&acoes, pastaHost.c_str());
+    pid_t pid;
+    int r = posix_spawnp(&pid, argv[0], &acoes, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&acoes);
+    if (r != 0) return false;
+    std::thread([pid] {
+        int st;
+        waitpid(pid, &st, 0);
+    }).detach();
+    return true;
+}
+
+// O "abrir" do sistema: um executável roda; o resto vai para xdg-open.
+void abre(const std::string& programaAnsi, const std::string& parametrosAnsi, const std::string& pastaAnsi) {
+    registra("abre", parametrosAnsi.empty() ? programaAnsi : programaAnsi + " " + parametrosAnsi);
+    std::string pastaH = caminhoHost(pastaAnsi);
+    std::string prog = argumentoHost(programaAnsi);
+    std::vector<std::string> args;
+    struct stat st;
+    bool arquivoExecutavel = stat(prog.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(prog.c_str(), X_OK) == 0;
+    bool comando = !arquivoExecutavel && prog.find('/') == std::string::npos && executavelNoPath(prog);
+    if (arquivoExecutavel || comando) {
+        args.push_back(prog);
+        for (const auto& a : divideArgumentos(parametrosAnsi)) args.push_back(argumentoHost(a));
+    } else {
+        // documento ou endereço: quem abre é o programa do ambiente de trabalho
+        args = {"xdg-open", prog};
+    }
+    iniciaPrograma(args, pastaH);
+}
+
+}  // namespace
+
+// --- início e fim ----------------------------------------------------------------------
+
+void cabecalhoWav8Mono(uint8_t* p, uint32_t n) {
+    auto u32 = [&](int o, uint32_t v) {
+        p[o] = v & 0xFF;
+        p[o + 1] = (v >> 8) & 0xFF;
+        p[o + 2] = (v >> 16) & 0xFF;
+        p[o + 3] = (v >> 24) & 0xFF;
+    };
+    auto u16 = [&](int o, uint16_t v) {
+        p[o] = v & 0xFF;
+        p[o + 1] = v >> 8;
+    };
+    std::memcpy(p, "RIFF", 4);
+    u32(4, n + 36);
+    std::memcpy(p + 8, "WAVEfmt ", 8);
+    u32(16, 16);
+    u16(20, 1);      // PCM
+    u16(22, 1);      // mono
+    u32(24, 11025);  // amostras por segundo
+    u32(28, 11025);  // bytes por segundo
+    u16(32, 1);      // alinhamento
+    u16(34, 8);      // bits
+    std::memcpy(p + 36, "data", 4);
+    u32(40, n);
+}
+
+void iniciaFala(int vel, const std::string& pastaSonsArg) {
+    // o kit da voz no drive C: (primeira execução ou kit novo)
+    instalaKitVoz();
+    // 1. baixa visão: as cores e o fator vão para a lupa
+    baixaVisao = ConfigBaixaVisao{};
+    if (perfil.lupaLinha) {
+        std::string a = leConfig("BAIXAVISAO", "AMPLIACAO");
+        int32_t v;
+        if (a.empty()) baixaVisao.ampliacao = 0;
+        else if (!textoParaInteiro(a, v) || v < 0 || v > 10) baixaVisao.ampliacao = 3;
+        else baixaVisao.ampliacao = v;
+        baixaVisao.corLetra = leCor("CORLETRA", 14);
+        baixaVisao.corFundo = leCor("CORFUNDO", 6);
+        baixaVisao.corCursor = leCor("CORCURSOR", 3);
+        ampliacaoCores(baixaVisao.corLetra, baixaVisao.corFundo, baixaVisao.corCursor);
+        if (baixaVisao.ampliacao != 0) {
+            iniciaJanela();
+            ampliacaoLiga(1, baixaVisao.ampliacao);
+        }
+    }
+    // 2. busca legada
+    if (perfil.configLegado) defineBuscaLegada(valorSim(leConfig("OUVIRA", "LEGADO")));
+    // 3. velocidade
+    if (vel <= 0) vel = numeroConfig(leConfig("TRADUTOR", "VELOCIDADE"));
+    if (vel <= 0 || vel > 5) vel = 3;
+    velocidade = vel;
+    // 4, 5. parâmetros e sintetizador de difones
+    leParametrosVelocidade();
+    int erro = iniciaDifones();
+    if (erro != 0) {
+        escreveLinhaSaida("Erro de inicializa\xE7\xE3o: " + std::to_string(erro));
+        escreveLinhaSaida("Banco de dados de voz: " + nomeBancoDifones());
+        terminaDifones();
+        leLinhaEntrada();
+        fechaJanela();
+    }
+    // 6, 7. pastas
+    pastaSonsAtual = comBarra(pastaSonsArg);
+    // a construção anterior lê a chave direto do OUVIRA.INI do Windows
+    pastaLetrasAtual = perfil.configLegado ? leConfig("TRADUTOR", "DIRLETRAS")
+                                           : leConfigDireto("TRADUTOR", "DIRLETRAS", "", 256);
+    if (pastaLetrasAtual.empty()) pastaLetrasAtual = "c:\\ovbase\\som\\letras";
+    pastaLetrasAtual = comBarra(pastaLetrasAtual);
+    // 8. de novo: iniciaDifones repôs os valores do sintetizador
+    leParametrosVelocidade();
+    // 9. servidor de fala
+    sintetizadorAtivo = false;
+    std::string sapi = leConfig("TRADUTOR", "SAPI");
+    if (!sapi.empty() && sapi[0] != 'N' && sapi[0] != 'n') {
+        int voz = numeroConfig(leConfig("SERVFALA", "VOZ"));
+        int taxa = numeroConfig(leConfig("SERVFALA", "VELOCIDADE"));
+        int tom = numeroConfig(leConfig("SERVFALA", "TOM"));
+        int tipo = numeroConfig(leConfig("SERVFALA", "TIPOSAPI"));
+        if (tipo != 4 && taxa > 10) taxa = 0;
+        tipoSintetizador = tipo;
+        sintetizadorAtivo = servidorInicia(voz, taxa, tom, "", tipo);
+    }
+}
+
+void terminaFala() {
+    esperaEnquantoFala();
+    paraFala();
+    if (sintetizadorAtivo) servidorTermina();
+    sintetizadorAtivo = false;
+    terminaDifones();
+}
+
+// --- falar --------------------------------------------------------------------------------
 
 void fala(std::string_view texto) {
     if (!texto.empty()) registra("fala", texto);
+    if (sintetizadorAtivo) {
+        while (falando()) esperaMensagem(20);
+        if (!teclaPronta()) {
+            servidorFala(texto);
+            esperaAntes = true;
+        }
+        return;
+    }
+    falaGravada(std::string(texto));
 }
 
 void escreveFala(std::string_view texto) {
     escreveSaida(texto);
+    std::fflush(stdout);
     fala(texto);
 }
 
@@ -29,17 +443,22 @@ bool falando() {
         paraFala();
         return false;
     }
-    return false;
+    if (tocador->tocando()) return true;
+    return sintetizadorAtivo && servidorOcupado(false);
 }
 
-void esperaFala() {}
-void paraFala() {}
+void esperaFala() {
+    if (!esperaAntes) return;
+    while (falando()) esperaMensagem(20);
+    esperaAntes = false;
+}
 
-// Operações ainda silenciosas: registram o que tocariam.
-namespace {
-bool eco = true;
-std::string pastaSonsAtual;
-}  // namespace
+void paraFala() {
+    tocador->para();
+    cancela = true;
+    if (sintetizadorAtivo && (servidorOcupado(false) || tipoSintetizador == 3)) servidorPara();
+    postaMensagem(msgAcordaFala, 0, 0);
+}
 
 void soletra(std::string_view texto) {
     for (unsigned char c : texto) {
@@ -47,29 +466,184 @@ void soletra(std::string_view texto) {
         falaLetra(c);
     }
 }
-void falaLetra(uint8_t c) { registra("letra", std::string(1, static_cast<char>(c))); }
-void tocaSom(std::string_view nome) { registra("som", nome); }
-bool existeSom(std::string_view) { return false; }
+
+void falaLetra(uint8_t c) {
+    registra("letra", std::string(1, static_cast<char>(c)));
+    esperaFala();
+    if ((c >= 1 && c <= 11) || (c >= 13 && c <= 31)) return;
+    const std::string& pasta = pastaLetrasDifones().empty() ? pastaLetrasAtual : pastaLetrasDifones();
+    std::string nome = "_" + std::to_string(c);
+    if (!existeHost(pasta + nome + ".wav")) nome = "_unknown";
+    tocaArquivo(pasta + nome + ".wav");
+}
+
+void tocaSom(std::string_view nome) {
+    esperaFala();
+    std::string n(nome);
+    registra("som", n);
+    tocaArquivo((!n.empty() && n[0] == '_' ? pastaLetrasAtual : pastaSonsAtual) + n + ".wav");
+}
+
+bool existeSom(std::string_view nome) {
+    std::string n(nome);
+    return existeHost((!n.empty() && n[0] == '_' ? pastaLetrasAtual : pastaSonsAtual) + n + ".wav");
+}
+
 void bip() {
+    esperaFala();
     descartaTeclas();
     registra("som", "bip");
+    static const std::vector<uint8_t> somBip = imagemBip();
+    tocador->tocaMemoria(somBip.data(), somBip.size());
+    esperaEnquantoFala();
 }
-void clique() { registra("som", "clique"); }
+
+void clique() {
+    esperaFala();
+    bool corte = modoCorte();
+    defineModoCorte(false);
+    registra("som", "clique");
+    tocador->tocaMemoria(somClique.data(), somClique.size());
+    esperaEnquantoFala();
+    defineModoCorte(corte);
+}
+
 void pausaFala(int ms) {
     for (int i = 0; i < ms / 50; ++i)
         if (!teclaPronta()) esperaMs(50);
 }
+
 uint8_t leTeclaFala() {
     uint8_t c = leTecla();
     paraFala();
     falaLetra(c);
     return c;
 }
-void tocaWavMemoriaEspera(const uint8_t*) {}
-void falaDtmf(std::string_view texto) { registra("dtmf", texto); }
-void falaBateria() {}
-void abreEndereco(std::string_view) {}
+
+void tocaWavMemoriaEspera(const uint8_t* imagem, size_t tamanho) {
+    esperaFala();
+    tocador->tocaMemoria(imagem, tamanho);
+    esperaEnquantoFala();
+}
+
+void tocaWavMemoriaEspera(const uint8_t* imagem) {
+    // sem o tamanho: o da própria imagem (cabeçalho canônico de 44 bytes)
+    uint32_t dados = imagem[40] | (imagem[41] << 8) | (imagem[42] << 16) | (uint32_t(imagem[43]) << 24);
+    tocaWavMemoriaEspera(imagem, 44 + static_cast<size_t>(dados));
+}
+
+void falaDtmf(std::string_view texto) {
+    registra("dtmf", texto);
+    bool rapido = modoRapido();
+    defineModoRapido(false);
+    const std::string& pasta = pastaLetrasDifones().empty() ? pastaLetrasAtual : pastaLetrasDifones();
+    for (unsigned char c : texto) {
+        c = maiuscula(c);
+        if ((c >= '0' && c <= '9') || c == '#' || c == '*') {
+            std::string nome = std::string("dtmf_") + static_cast<char>(c == '*' ? 'X' : c);
+            tocaArquivo(pasta + nome + ".wav");
+            esperaEnquantoFala();
+            esperaMs(100);
+        } else if (c == ',') {
+            esperaMs(1000);
+        }
+    }
+    defineModoRapido(rapido);
+}
+
+void falaBateria() {
+    // como o estado de energia do sistema: bateria (percentual) e tomada
+    int percentual = -1;
+    int tomada = -1;  // -1 desconhecida, 0 fora, 1 ligada
+    std::string estadoBateria;
+    auto le = [](const std::string& arq) {
+        std::ifstream f(arq);
+        std::string s;
+        std::getline(f, s);
+        return apara(s);
+    };
+    if (DIR* d = opendir(pastaEnergia.c_str())) {
+        while (dirent* e = readdir(d)) {
+            if (e->d_name[0] == '.') continue;
+            std::string base = pastaEnergia + "/" + e->d_name;
+            std::string tipo = le(base + "/type");
+            if (tipo == "Battery") {
+                std::string cap = le(base + "/capacity");
+                if (!cap.empty() && percentual < 0) {
+                    percentual = numeroConfig(cap);
+                    estadoBateria = le(base + "/status");
+                }
+            } else if (tipo == "Mains" || tipo == "USB") {
+                std::string on = le(base + "/online");
+                if (on == "1") tomada = 1;
+                else if (on == "0" && tomada < 0) tomada = 0;
+            }
+        }
+        closedir(d);
+    }
+    if (tomada < 0 && percentual >= 0 && !estadoBateria.empty())
+        tomada = estadoBateria == "Discharging" ? 0 : 1;
+    if (percentual < 0) tocaSom("_SEMBAT");
+    else fala(std::to_string(percentual) + "%");
+    if (tomada == 0) tocaSom("_SEMENER");
+}
+
+void abreEndereco(std::string_view textoArg) {
+    std::string texto(textoArg.substr(0, 255));
+    std::string pasta = pastaAtual();
+    std::string programa, parametros;
+    if (texto.rfind("http://", 0) == 0 || texto.rfind("https://", 0) == 0 || texto.rfind("www.", 0) == 0) {
+        programa = leConfig("OUVIRA", "PROG.HTM");
+        parametros = texto;
+        if (programa.empty()) {
+            // sem programa configurado: o navegador do ambiente
+            programa = texto.rfind("www.", 0) == 0 ? "http://" + texto : texto;
+            parametros.clear();
+        }
+    } else {
+        size_t ponto = texto.find('.');
+        std::string ext = maiusculas(ponto == std::string::npos ? texto.substr(0, 3) : texto.substr(ponto + 1, 3));
+        if (ext != "EXE" && ext != "COM") {
+            programa = leConfig("OUVIRA", "PROG." + ext);
+            if (programa.empty()) programa = texto;
+            else parametros = texto;
+        } else {
+            bool absoluto = (texto.size() >= 2 && texto[1] == ':') || (!texto.empty() && texto[0] == '\\');
+            if (absoluto) programa = texto;
+            else programa = pasta + (pasta.empty() || pasta.back() == '\\' ? "" : "\\") + texto;
+        }
+    }
+    esperaEnquantoFala();
+    abre(programa, parametros, pasta);
+    esperaEnquantoFala();
+}
+
+// --- estado ---------------------------------------------------------------------------------
+
 bool ecoDigitacao() { return eco; }
 void defineEcoDigitacao(bool ligado) { eco = ligado; }
-bool vozGravadaAtiva() { return true; }
+bool vozGravadaAtiva() { return !sintetizadorAtivo; }
 const std::string& pastaSons() { return pastaSonsAtual; }
+const std::string& pastaLetras() { return pastaLetrasAtual; }
+int velocidadeFala() { return velocidade; }
+const ConfigBaixaVisao& configBaixaVisao() { return baixaVisao; }
+
+void defineTocadorFala(const TocadorFala* t) { tocador = t ? t : &tocadorWav; }
+void definePastaEnergia(const std::string& p) { pastaEnergia = p.empty() ? "/sys/class/power_supply" : p; }
+
+void reiniciaFala() {
+    if (difonesIniciados()) terminaDifones();
+    tocador = &tocadorWav;
+    pastaSonsAtual.clear();
+    pastaLetrasAtual.clear();
+    sintetizadorAtivo = false;
+    tipoSintetizador = 5;
+    esperaAntes = true;
+    cancela = false;
+    eco = true;
+    pausaPonto = pausaVirgula = pausaDoisPontos = 0;
+    velocidade = 3;
+    baixaVisao = ConfigBaixaVisao{};
+    pastaEnergia = "/sys/class/power_supply";
+    defineBuscaLegada(true);
+}

@@ -1,6 +1,7 @@
 // A camada falante: como o texto vira som. Escrever no console é silencioso;
 // quem quer falar usa as operações de escrever-e-falar daqui.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -27,6 +28,7 @@ void pausaFala(int ms);
 uint8_t leTeclaFala();
 // Toca uma imagem WAV em memória e espera o fim (ou uma tecla).
 void tocaWavMemoriaEspera(const uint8_t* imagem);
+void tocaWavMemoriaEspera(const uint8_t* imagem, size_t tamanho);
 void falaDtmf(std::string_view texto);
 void falaBateria();
 void abreEndereco(std::string_view texto);
@@ -38,3 +40,33 @@ void defineEcoDigitacao(bool ligado);
 bool vozGravadaAtiva();
 // Pasta de sons do programa chamador, com a barra final.
 const std::string& pastaSons();
+// Pasta das letras (DIRLETRAS), com a barra final.
+const std::string& pastaLetras();
+// Velocidade em uso (1..5).
+int velocidadeFala();
+
+// Configuração de baixa visão lida por iniciaFala (para a lupa).
+struct ConfigBaixaVisao {
+    int ampliacao = 0;  // 0: lupa desligada
+    int corLetra = 14;
+    int corFundo = 6;
+    int corCursor = 3;
+};
+const ConfigBaixaVisao& configBaixaVisao();
+
+// Cabeçalho RIFF WAVE de 44 bytes para n bytes de PCM 8 bits mono a 11025 Hz.
+void cabecalhoWav8Mono(uint8_t* imagem, uint32_t bytesDados);
+
+// --- testes ------------------------------------------------------------------
+// O tocador que a camada usa: o de ovwav, ou um observador de teste.
+struct TocadorFala {
+    int (*tocaArquivo)(const std::string& arquivoAnsi);
+    int (*tocaMemoria)(const uint8_t* imagem, size_t tamanho);
+    bool (*tocando)();
+    void (*para)();
+};
+void defineTocadorFala(const TocadorFala* tocador);  // nullptr: volta ao ovwav
+// Pasta de /sys/class/power_supply (falaBateria).
+void definePastaEnergia(const std::string& pastaHost);
+// Volta ao estado do início do módulo.
+void reiniciaFala();

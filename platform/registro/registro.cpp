@@ -8,7 +8,11 @@
 namespace {
 std::FILE* arquivo = nullptr;
 std::mutex trava;
+thread_local int calado = 0;
 }  // namespace
+
+RegistroCalado::RegistroCalado() { ++calado; }
+RegistroCalado::~RegistroCalado() { --calado; }
 
 bool abreRegistro(const std::string& caminhoHost) {
     std::lock_guard<std::mutex> g(trava);
@@ -26,7 +30,7 @@ void fechaRegistro() {
 bool registroAtivo() { return arquivo != nullptr; }
 
 void registra(std::string_view tipo, std::string_view textoAnsi) {
-    if (!arquivo) return;
+    if (!arquivo || calado) return;
     std::string linha(tipo);
     linha += ": ";
     // quebras de linha no texto viram \r e \n visíveis: uma linha por evento

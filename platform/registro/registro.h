@@ -8,3 +8,14 @@ bool abreRegistro(const std::string& caminhoHost);
 void fechaRegistro();
 bool registroAtivo();
 void registra(std::string_view tipo, std::string_view textoAnsi);
+
+// Enquanto um destes vive, esta linha de execução não registra nada: quem já
+// registrou o evento com o seu nome (a camada falante: "letra: a", "som: bip")
+// cala o registro técnico de quem ela chama (o tocador).
+class RegistroCalado {
+public:
+    RegistroCalado();
+    ~RegistroCalado();
+    RegistroCalado(const RegistroCalado&) = delete;
+    RegistroCalado& operator=(const RegistroCalado&) = delete;
+};

@@ -26,6 +26,7 @@ protected:
         registro_ = ::testing::TempDir() + "dialogo_registro_" + std::to_string(getpid()) + ".txt";
         ASSERT_TRUE(abreRegistro(registro_));
         defineEcoDigitacao(true);
+        definePastaEnergia(::testing::TempDir() + "sem-energia");
         reiniciaRevisao();
     }
     void TearDown() override {

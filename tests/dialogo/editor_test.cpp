@@ -50,7 +50,7 @@ const CasoEditor casos[] = {
       "letra:  "}},
     {"F1FalaNumeroSoletraSiglaFalaPalavra", "-12  CBS casa !", true, 255, ks({f1, f1, f1, f1, f1, enter}),
      "-12  CBS casa !", 13,
-     {"fala: -12", "letra: C", "letra: B", "letra: S", "fala: casa", "letra: !", "som: bip"}},
+     {"fala: -12", "som: _MENOS", "letra: C", "letra: B", "letra: S", "fala: casa", "letra: !", "som: bip"}},
     {"CtrlDApagaAteOFim", "abcdef", true, 255, ks({direita, direita, ctrlLetra('d'), enter}), "ab", 13,
      {"letra: a", "letra: b", "som: _APFCPO"}},
     {"CtrlSApagaAteOCursor", "abcdef", true, 255, ks({direita, direita, ctrlLetra('s'), ctrlLetra('k'), enter}),
@@ -84,7 +84,8 @@ const CasoEditor casos[] = {
     {"CtrlF9Termina", "", true, 255, ks({ctrl(f9)}), "", 102, {}},
     {"F2Termina", "", true, 255, ks({"\x1bOQ"}), "", 60, {}},
     {"InsertTermina", "", true, 255, ks({insere}), "", 82, {}},
-    {"CtrlF11FalaBateriaSemTerminar", "", true, 255, ks({ctrl(f11), enter}), "", 13, {}},
+    // a pasta de energia do teste não tem bateria nenhuma
+    {"CtrlF11FalaBateriaSemTerminar", "", true, 255, ks({ctrl(f11), enter}), "", 13, {"som: _SEMBAT"}},
 };
 
 class EditorCasos : public Dialogo, public ::testing::WithParamInterface<CasoEditor> {};

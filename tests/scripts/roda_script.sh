@@ -5,8 +5,11 @@
 #   roda_script.sh ROTIX NOME.cmd     espera NOME.esperado; opcionais:
 #                                     NOME.estado (senão 0), NOME.entrada
 #                                     (entrada padrão), NOME.parametros
-#                                     (um parâmetro por linha), NOME.registro
-#                                     (o --registro esperado)
+#                                     (um parâmetro por linha), NOME.fala (o
+#                                     que foi falado, um texto por linha),
+#                                     NOME.eventos (do --registro, as linhas
+#                                     de fala, título e sons, sem as unidades
+#                                     da voz gravada, que começam com "_")
 #   roda_script.sh ROTIX NOME.casos   vários casos num arquivo: "### nome estado"
 #                                     abre um caso; as linhas até "---" são o
 #                                     script; dali até o próximo "###", a saída
@@ -20,24 +23,20 @@ export HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/config" XDG_DATA_HOME="$tmp/dados"
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
 falhas=0
 
-# roda_um NOME SCRIPT ESPERADO ESTADO ENTRADA PARAMETROS [REGISTRO]
+# roda_um NOME SCRIPT ESPERADO ESTADO ENTRADA PARAMETROS [FALA] [EVENTOS]
 roda_um() {
-    nome=$1 script=$2 esperado=$3 estado=$4 entrada=$5 parametros=$6 registro=${7:-}
+    nome=$1 script=$2 esperado=$3 estado=$4 entrada=$5 parametros=$6 fala=${7:-} eventos=${8:-}
     rm -rf "$tmp/c" "$tmp/registro" && mkdir -p "$tmp/c"
-    set --
-    [ -n "$registro" ] && set -- "--registro=$tmp/registro"
-    set -- "$@" "$script"
+    # opções, o script e os parâmetros, nesta ordem
+    set -- "$script"
+    [ -n "$fala$eventos" ] && set -- "--registro=$tmp/registro" "$@"
     if [ -n "$parametros" ]; then
         while IFS= read -r p; do set -- "$@" "$p"; done < "$parametros"
     fi
     "$rotix" --console=texto --audio=nulo --raiz="$tmp/c" "$@" \
         < "$entrada" > "$tmp/saida" 2> "$tmp/erros"
     obtido=$?
-    if [ -n "$registro" ] && ! cmp -s "$registro" "$tmp/registro"; then
-        echo "FALHOU $nome: registro diferente"
-        diff -u "$registro" "$tmp/registro" | head -40
-        falhas=$((falhas + 1))
-    elif ! cmp -s "$esperado" "$tmp/saida"; then
+    if ! cmp -s "$esperado" "$tmp/saida"; then
         echo "FALHOU $nome: saída diferente"
         diff -u "$esperado" "$tmp/saida" | head -40
         falhas=$((falhas + 1))
@@ -45,6 +44,21 @@ roda_um() {
         echo "FALHOU $nome: estado $obtido, esperado $estado"
         cat "$tmp/erros"
         falhas=$((falhas + 1))
+    elif [ -n "$fala" ]; then
+        sed -n 's/^fala: //p' "$tmp/registro" > "$tmp/falado"
+        if ! cmp -s "$fala" "$tmp/falado"; then
+            echo "FALHOU $nome: fala diferente"
+            diff -u "$fala" "$tmp/falado" | head -40
+            falhas=$((falhas + 1))
+        fi
+    fi
+    if [ -n "$eventos" ]; then
+        grep -E '^(fala|titulo): |^som: [^_]' "$tmp/registro" > "$tmp/eventos"
+        if ! cmp -s "$eventos" "$tmp/eventos"; then
+            echo "FALHOU $nome: eventos diferentes"
+            diff -u "$eventos" "$tmp/eventos" | head -40
+            falhas=$((falhas + 1))
+        fi
     fi
 }
 
@@ -54,8 +68,9 @@ case "$arquivo" in
     estado=0; [ -f "$base.estado" ] && estado=$(cat "$base.estado")
     entrada=/dev/null; [ -f "$base.entrada" ] && entrada="$base.entrada"
     parametros=""; [ -f "$base.parametros" ] && parametros="$base.parametros"
-    registro=""; [ -f "$base.registro" ] && registro="$base.registro"
-    roda_um "$(basename "$base")" "$arquivo" "$base.esperado" "$estado" "$entrada" "$parametros" "$registro"
+    fala=""; [ -f "$base.fala" ] && fala="$base.fala"
+    eventos=""; [ -f "$base.eventos" ] && eventos="$base.eventos"
+    roda_um "$(basename "$base")" "$arquivo" "$base.esperado" "$estado" "$entrada" "$parametros" "$fala" "$eventos"
     ;;
 *.casos)
     mkdir -p "$tmp/casos"

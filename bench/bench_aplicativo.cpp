@@ -1,0 +1,96 @@
+// Uma pesquisa inteira de 47 rádios (três páginas de resultados e 47 páginas
+// de player) contra o diretório de exemplo, com --audio=nulo; ao lado, na
+// mesma execução, um encadeamento de curl que traz as mesmas 50 páginas uma
+// depois da outra.
+#include <benchmark/benchmark.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::string tmp;
+std::string porta;
+pid_t servidor = 0;
+
+std::string executa(const std::string& cmd) {
+    std::string saida;
+    if (std::FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) saida.append(buf, n);
+        pclose(p);
+    }
+    return saida;
+}
+
+void prepara() {
+    if (!tmp.empty()) return;
+    char modelo[] = "/tmp/sintoniza-bench-app-XXXXXX";
+    tmp = mkdtemp(modelo);
+    executa(std::string(REPO "/demo/certificados.sh ") + tmp + "/cert");
+    std::string cmd = "python3 " REPO "/demo/servidor.py --pasta " REPO "/demo/site --certificado " + tmp +
+                      "/cert/servidor.pem --chave " + tmp + "/cert/servidor.key > " + tmp + "/porta 2>/dev/null & echo $!";
+    servidor = std::atoi(executa(cmd).c_str());
+    for (int i = 0; i < 100 && porta.empty(); ++i) {
+        usleep(50000);
+        std::ifstream f(tmp + "/porta");
+        std::string palavra;
+        f >> palavra >> porta;
+    }
+    executa("mkdir -p " + tmp + "/config/Ouvira");
+    std::ofstream(tmp + "/config/Ouvira/Ouvira.ini") << "[SINTONIZA]\r\nSITE=127.0.0.1:" << porta << "\r\n";
+}
+
+void pesquisaSintoniza(benchmark::State& estado) {
+    prepara();
+    std::string cmd = "cd " + tmp + " && printf 'jazz\\nn\\n\\n' | HOME=" + tmp + " XDG_CONFIG_HOME=" + tmp +
+                      "/config XDG_DATA_HOME=" + tmp + "/dados SSL_CERT_FILE=" + tmp +
+                      "/cert/ac.pem PAGER=true " SINTONIZA " --console=texto --audio=nulo --raiz=" + tmp +
+                      "/c > " + tmp + "/saida.txt 2>&1";
+    for (auto _ : estado) {
+        if (std::system(cmd.c_str()) != 0) estado.SkipWithError("o sintoniza falhou");
+    }
+    std::ifstream f(tmp + "/c/sintoniza/temp/radios.info");
+    std::stringstream s;
+    s << f.rdbuf();
+    if (s.str().find("num total de 47") == std::string::npos) estado.SkipWithError("relatório incompleto");
+}
+
+void encadeamentoCurl(benchmark::State& estado) {
+    prepara();
+    std::string base = "127.0.0.1:" + porta;
+    std::string cmd = "cd " + tmp + " && { ";
+    cmd += "curl -s --cacert cert/ac.pem -o r0 'https://" + base + "/busca?q=jazz&qfilter=completo'; ";
+    cmd += "curl -s --cacert cert/ac.pem -o r1 'https://" + base + "/busca?q=jazz&qfilter=completo&pg=1'; ";
+    cmd += "curl -s --cacert cert/ac.pem -o r2 'https://" + base + "/busca?q=jazz&qfilter=completo&pg=2'; ";
+    for (int i = 1; i <= 47; ++i) {
+        char slug[16];
+        std::snprintf(slug, sizeof slug, "jazz-%02d", i);
+        cmd += "curl -s -o p 'http://" + base + "/play/" + slug + "'; ";
+    }
+    cmd += "}";
+    for (auto _ : estado) {
+        if (std::system(cmd.c_str()) != 0) estado.SkipWithError("curl falhou");
+    }
+}
+
+}  // namespace
+
+BENCHMARK(pesquisaSintoniza)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(encadeamentoCurl)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (servidor > 0) kill(servidor, 15);
+    executa("rm -rf " + tmp);
+    return 0;
+}

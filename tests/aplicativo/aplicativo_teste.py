@@ -1,0 +1,182 @@
+#!/usr/bin/env python3
+"""De ponta a ponta: o sintoniza contra o diretório de rádios de exemplo.
+
+Um servidor local (HTTPS com uma autoridade feita para o teste, e HTTP na
+mesma porta) serve demo/site; o sintoniza roda com a frente texto (as teclas
+vêm da entrada padrão) ou, num caso, no terminal dentro do tmux.
+
+  aplicativo_teste.py SINTONIZA RAIZ_DO_REPOSITORIO [nome do caso...]
+"""
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+SINTONIZA = None
+REPO = None
+
+
+class Ambiente:
+    """Servidor de exemplo, drive C: e configurações de um caso."""
+
+    def __init__(self, sem_servidor=False):
+        self.tmp = tempfile.mkdtemp(prefix="sintoniza-app-")
+        self.raiz = os.path.join(self.tmp, "c")
+        self.config = os.path.join(self.tmp, "config")
+        os.makedirs(os.path.join(self.config, "Ouvira"))
+        cert = os.path.join(self.tmp, "cert")
+        subprocess.run([os.path.join(REPO, "demo", "certificados.sh"), cert], check=True)
+        self.ca = os.path.join(cert, "ac.pem")
+        self.servidor = None
+        if sem_servidor:
+            self.porta = self._porta_fechada()
+        else:
+            saida = os.path.join(self.tmp, "porta")
+            with open(saida, "w") as f:
+                self.servidor = subprocess.Popen(
+                    [sys.executable, os.path.join(REPO, "demo", "servidor.py"), "--pasta",
+                     os.path.join(REPO, "demo", "site"), "--certificado", os.path.join(cert, "servidor.pem"),
+                     "--chave", os.path.join(cert, "servidor.key")], stdout=f)
+            for _ in range(100):
+                if os.path.getsize(saida) > 0:
+                    break
+                time.sleep(0.05)
+            self.porta = int(open(saida).read().split()[1])
+        with open(os.path.join(self.config, "Ouvira", "Ouvira.ini"), "w", newline="\r\n") as f:
+            f.write(f"[SINTONIZA]\nSITE=127.0.0.1:{self.porta}\nDOMINIO=diretorio.exemplo\n")
+        self.wav = os.path.join(self.tmp, "fala.wav")
+        self.registro = os.path.join(self.tmp, "registro.txt")
+
+    @staticmethod
+    def _porta_fechada():
+        import socket
+        s = socket.socket()
+        s.bind(("127.0.0.1", 0))
+        p = s.getsockname()[1]
+        s.close()
+        return p
+
+    def ambiente(self):
+        env = dict(os.environ)
+        env.update({"HOME": self.tmp, "XDG_CONFIG_HOME": self.config, "XDG_DATA_HOME": os.path.join(self.tmp, "dados"),
+                    "SSL_CERT_FILE": self.ca, "PAGER": "cat", "TERM": "xterm-256color"})
+        env.pop("DISPLAY", None)
+        env.pop("WAYLAND_DISPLAY", None)
+        return env
+
+    def roda(self, entrada, tempo=120):
+        """Roda com a frente texto; devolve (código, saída em texto)."""
+        r = subprocess.run([SINTONIZA, "--console=texto", f"--audio=arquivo:{self.wav}", f"--raiz={self.raiz}",
+                            f"--registro={self.registro}"], input=entrada.encode("utf-8"), stdout=subprocess.PIPE,
+                           stderr=subprocess.STDOUT, env=self.ambiente(), timeout=tempo)
+        return r.returncode, r.stdout.decode("utf-8", "replace")
+
+    def arquivo(self, caminho_relativo):
+        with open(os.path.join(self.raiz, caminho_relativo), "rb") as f:
+            return f.read()
+
+    def fecha(self):
+        if self.servidor:
+            self.servidor.kill()
+            self.servidor.wait()
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+
+def amostras_com_som(wav):
+    """Quantas amostras de 16 bits do WAV passam de um limiar de silêncio."""
+    with open(wav, "rb") as f:
+        dados = f.read()
+    assert dados[:4] == b"RIFF" and dados[8:12] == b"WAVE", "WAV inválido"
+    i = dados.find(b"data")
+    n = struct.unpack_from("<I", dados, i + 4)[0]
+    corpo = dados[i + 8:i + 8 + n]
+    return sum(1 for (v,) in struct.iter_unpack("<h", corpo[: len(corpo) // 2 * 2]) if abs(v) > 1000)
+
+
+class Aplicativo(unittest.TestCase):
+    def setUp(self):
+        self.amb = Ambiente()
+
+    def tearDown(self):
+        self.amb.fecha()
+
+    def test_rock_nacional_relatorio_e_m3u(self):
+        # Enter na pergunta do m3u pergunta de novo; "s" gera; depois Enter vazio termina
+        codigo, saida = self.amb.roda("rock nacional\n\ns\n\n")
+        self.assertEqual(codigo, 0, saida)
+        self.assertIn("7 resultados encontrados", saida)
+        self.assertEqual(saida.count("Deseja gerar m3u das rádios encontradas?"), 2, saida)
+        esperado = open(os.path.join(os.path.dirname(__file__), "rock-nacional.info"), "rb").read()
+        esperado = esperado.replace(b"{PORTA}", str(self.amb.porta).encode())
+        self.assertEqual(self.amb.arquivo("sintoniza/temp/radios.info"), esperado)
+        m3u = self.amb.arquivo("sintoniza/m3u/rock nacional/Rádio A B - Rio de Janeiro.m3u")
+        self.assertEqual(m3u, b"https://streaming.exemplo.com.br/radio-ab/live\r\n")
+        pasta = os.path.join(self.amb.raiz, "sintoniza", "m3u", "rock nacional")
+        self.assertEqual(len(os.listdir(pasta)), 3)
+        self.assertIn("Até logo.", saida)
+        self.assertGreater(amostras_com_som(self.amb.wav), 11025, "a fala produziu som")
+
+    def test_jazz_tres_paginas_sem_m3u(self):
+        codigo, saida = self.amb.roda("jazz\nn\n\n")
+        self.assertEqual(codigo, 0, saida)
+        self.assertIn("47 resultados encontrados", saida)
+        rel = self.amb.arquivo("sintoniza/temp/radios.info").decode("cp1252")
+        linhas = rel.split("\r\n")
+        numeradas = [l for l in linhas if l[:1].isdigit() and ". Rádio Jazz" in l]
+        self.assertEqual([int(l.split(".")[0]) for l in numeradas], list(range(1, 48)))
+        self.assertIn("Streamings encontrados: 38, num total de 47", rel)
+        self.assertIn("80% resolvido", rel)
+        self.assertFalse(os.path.exists(os.path.join(self.amb.raiz, "sintoniza", "m3u", "jazz")))
+
+    def test_uma_e_duas_paginas(self):
+        for busca, total in (("samba", 22), ("forro", 23)):
+            codigo, saida = self.amb.roda(f"{busca}\nn\n\n")
+            self.assertEqual(codigo, 0, saida)
+            self.assertIn(f"{total} resultados encontrados", saida)
+            rel = self.amb.arquivo("sintoniza/temp/radios.info").decode("cp1252")
+            self.assertIn(f"{total}. ", rel)
+            self.assertNotIn(f"{total + 1}. ", rel)
+
+    def test_nenhum_resultado_e_pagina_sem_contagem(self):
+        codigo, saida = self.amb.roda("nada\n\n")
+        self.assertEqual(codigo, 0, saida)
+        self.assertIn("Nenhum resultado foi encontrado.", saida)
+        codigo, saida = self.amb.roda("quebrada\n")
+        self.assertEqual(codigo, 0, saida)
+        self.assertIn("Erro no aplicativo sintoniza.\nNão foi possível obter o valor da variável $encontradas.\n"
+                      "Encerrando...", saida)
+        self.assertNotIn("Fim do script", saida)
+
+
+class AplicativoSemServidor(unittest.TestCase):
+    def test_pesquisa_inalcancavel(self):
+        amb = Ambiente(sem_servidor=True)
+        try:
+            codigo, saida = amb.roda("jazz\n")
+            self.assertEqual(codigo, 0, saida)
+            self.assertIn("Erro ao realizar a pesquisa.\nVerifique sua conexão com a internet.", saida)
+            self.assertNotIn("Fim do script", saida)
+        finally:
+            amb.fecha()
+
+    def test_sem_site_configurado(self):
+        amb = Ambiente(sem_servidor=True)
+        try:
+            os.remove(os.path.join(amb.config, "Ouvira", "Ouvira.ini"))
+            codigo, saida = amb.roda("")
+            self.assertEqual(codigo, 0)
+            self.assertIn("não está configurado", saida)
+            with open(amb.registro, encoding="utf-8") as f:
+                self.assertIn("fala: O endereço do diretório de rádios não está configurado.", f.read())
+        finally:
+            amb.fecha()
+
+
+if __name__ == "__main__":
+    SINTONIZA = os.path.abspath(sys.argv[1])
+    REPO = os.path.abspath(sys.argv[2])
+    unittest.main(argv=[sys.argv[0]] + sys.argv[3:], verbosity=2)

@@ -1,0 +1,1 @@
+escreve mudo "sem voz"

@@ -1,0 +1,50 @@
+// fala-wav: fala textos com a voz gravada (difones, letras e números) e grava
+// o som num arquivo WAV, pela mesma camada falante e o mesmo tocador do
+// programa.
+//
+//   fala-wav [--raiz PASTA_C] [--velocidade N] SAIDA.wav TEXTO...
+//
+// Os textos são UTF-8; cada um é falado como uma frase.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/ambiente/ambiente.h"
+#include "platform/audio/audio.h"
+#include "platform/caminhos/caminhos.h"
+#include "platform/texto/texto.h"
+#include "speech/ovfala.h"
+#include "speech/ovwav.h"
+
+#ifndef SINTONIZA_KIT_C
+#define SINTONIZA_KIT_C "build/c"
+#endif
+
+int main(int argc, char** argv) {
+    std::string raiz = SINTONIZA_KIT_C;
+    int velocidade = 3;
+    int i = 1;
+    for (; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--raiz" && i + 1 < argc) raiz = argv[++i];
+        else if (a == "--velocidade" && i + 1 < argc) velocidade = std::atoi(argv[++i]);
+        else break;
+    }
+    if (argc - i < 2) {
+        std::fprintf(stderr, "uso: fala-wav [--raiz PASTA_C] [--velocidade N] SAIDA.wav TEXTO...\n");
+        return 2;
+    }
+    setenv("XDG_CONFIG_HOME", "/nonexistent", 1);
+    defineRaiz(raiz);
+    opcoes().audio = std::string("arquivo:") + argv[i++];
+    reiniciaWav();
+    iniciaFala(velocidade, "");
+    for (; i < argc; ++i) {
+        std::string ansi;
+        if (!utf8ParaAnsi(argv[i], ansi)) continue;
+        fala(ansi);
+    }
+    terminaFala();
+    fechaAudio();
+    return 0;
+}

@@ -10,19 +10,9 @@
 #include "console/ovEditor.h"
 #include "interpreter/interno.h"
 #include "platform/texto/texto.h"
+#include "speech/ovHora.h"
 #include "speech/ovfala.h"
 #include "speech/ovwav.h"
-
-#if __has_include("speech/ovHora.h")
-#include "speech/ovHora.h"
-#else
-// Provisório até a hora em voz gravada chegar: diz a hora pela fala comum.
-static void falaHora(int hora, int minuto) {
-    std::string t = std::to_string(hora) + (hora < 2 ? " hora" : " horas");
-    if (minuto != 0) t += " " + std::to_string(minuto) + (minuto < 2 ? " minuto" : " minutos");
-    fala(t);
-}
-#endif
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

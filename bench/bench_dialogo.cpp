@@ -8,6 +8,10 @@
 //
 // EdicaoPorTecla: o custo de tratar uma tecla (leitura, inserção, eco na
 // tela e na fala, redesenho), com as teclas já no buffer.
+//
+// BuscaPasta10000: BUSCA com um padrão numa pasta de 10 000 arquivos e depois
+// BUSCA PROXIMO até o fim (o que a busca de rádios faz numa pasta cheia).
+// BuscaPrimeiro10000: só a primeira BUSCA (ler e ordenar a pasta).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,11 +19,15 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <cstdio>
 #include <string>
 #include <thread>
 
 #include "console/OvCrt.h"
+#include "interpreter/rxplus.h"
+#include "platform/caminhos/caminhos.h"
 #include "console/ovEditor.h"
 #include "platform/registro/registro.h"
 #include "speech/ovfala.h"
@@ -130,6 +138,50 @@ void EdicaoPorTecla(benchmark::State& state) {
     reiniciaConsole();
 }
 BENCHMARK(EdicaoPorTecla)->Unit(benchmark::kMicrosecond);
+
+// Drive C: temporário com 10 000 arquivos e 10 pastas (criado uma vez).
+const std::string& raizBusca() {
+    static std::string raiz;
+    if (raiz.empty()) {
+        char modelo[] = "/tmp/bench-buscaXXXXXX";
+        raiz = mkdtemp(modelo);
+        std::string pasta = raiz + "/radios";
+        mkdir(pasta.c_str(), 0777);
+        for (int i = 0; i < 10000; ++i) {
+            std::string nome = pasta + "/Radio" + std::to_string(i) + (i % 2 ? ".m3u" : ".TXT");
+            close(open(nome.c_str(), O_CREAT | O_WRONLY, 0644));
+        }
+        for (int i = 0; i < 10; ++i) mkdir((pasta + "/pasta" + std::to_string(i)).c_str(), 0777);
+        defineRaiz(raiz);
+        std::atexit([] { std::filesystem::remove_all(raizBusca()); });
+    }
+    return raiz;
+}
+
+void BuscaPasta10000(benchmark::State& state) {
+    raizBusca();
+    Variavel x{'X' - 'A'};
+    int64_t nomes = 0;
+    for (auto _ : state) {
+        despachaComando("BUSCA", "x \"c:\\radios\\*.m3u\"");
+        while (!valorVariavel(x).empty()) {
+            ++nomes;
+            despachaComando("BUSCA", "x proximo");
+        }
+    }
+    state.SetItemsProcessed(nomes);
+    state.counters["nomes"] = static_cast<double>(nomes) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BuscaPasta10000)->Unit(benchmark::kMillisecond);
+
+void BuscaPrimeiro10000(benchmark::State& state) {
+    raizBusca();
+    for (auto _ : state) {
+        despachaComando("BUSCA", "x \"c:\\radios\\*\"");
+        despachaComando("BUSCA", "x fim");
+    }
+}
+BENCHMARK(BuscaPrimeiro10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -36,6 +36,7 @@ struct EstadoTela {
 EstadoTela tela;
 std::unique_ptr<FrenteTela> frente;
 TipoConsole tipoFrente = TipoConsole::texto;
+TipoConsole tipoEmUso = TipoConsole::texto;  // a frente que de fato abriu
 bool tipoEscolhido = false;
 bool criada = false;
 int codigoSaida = 0;
@@ -116,6 +117,10 @@ void escolheFrente(TipoConsole tipo) {
 }
 
 FrenteTela* frenteAtual() { return frente.get(); }
+TipoConsole tipoFrenteAtual() {
+    iniciaJanela();
+    return tipoEmUso;
+}
 bool janelaCriada() { return criada; }
 
 void iniciaJanela() {
@@ -139,7 +144,10 @@ void iniciaJanela() {
             case TipoConsole::terminal: frente = criaFrenteTerminal(); break;
             case TipoConsole::texto: frente = criaFrenteTexto(); break;
         }
-        if (frente && frente->cria(cfg, proc)) return true;
+        if (frente && frente->cria(cfg, proc)) {
+            tipoEmUso = tipo;
+            return true;
+        }
         frente.reset();
         return false;
     };

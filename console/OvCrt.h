@@ -15,6 +15,8 @@ void escolheFrente(TipoConsole tipo);
 void iniciaJanela();
 bool janelaCriada();
 FrenteTela* frenteAtual();  // nullptr antes de iniciaJanela
+// O tipo da frente que de fato abriu (depois das trocas por falta de tela).
+TipoConsole tipoFrenteAtual();
 
 // --- escrita ------------------------------------------------------------------
 void escreveTela(const char* caracteres, size_t n);

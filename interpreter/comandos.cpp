@@ -9,6 +9,9 @@ void registraComandos() {
     rx::registraComandosTexto();
     rx::registraComandosLista();
     rx::registraComandosConsole();
+    rx::registraComandosArquivos();
+    rx::registraComandosDialogo();
+    rx::registraComandosProgramas();
     registraComandosRede();
     registraReinicio(reiniciaCanais);
 }

@@ -160,6 +160,9 @@ void registraComandosDespacho();
 void registraComandosTexto();
 void registraComandosLista();
 void registraComandosConsole();
+void registraComandosArquivos();
+void registraComandosDialogo();
+void registraComandosProgramas();
 
 // SEJA e as funções de valor: a palavra de função no começo do texto.
 bool ehFuncaoDeValor(std::string_view textoMaiusculo);

@@ -6,7 +6,10 @@
 #                                     NOME.estado (senão 0), NOME.entrada
 #                                     (entrada padrão), NOME.parametros
 #                                     (um parâmetro por linha), NOME.fala (o
-#                                     que foi falado, um texto por linha)
+#                                     que foi falado, um texto por linha),
+#                                     NOME.eventos (do --registro, as linhas
+#                                     de fala, título e sons, sem as unidades
+#                                     da voz gravada, que começam com "_")
 #   roda_script.sh ROTIX NOME.casos   vários casos num arquivo: "### nome estado"
 #                                     abre um caso; as linhas até "---" são o
 #                                     script; dali até o próximo "###", a saída
@@ -15,17 +18,18 @@ rotix=$1
 arquivo=$2
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+unset DISPLAY  # sem tela gráfica: o título esperado é o do próprio console
 export HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/config" XDG_DATA_HOME="$tmp/dados"
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
 falhas=0
 
-# roda_um NOME SCRIPT ESPERADO ESTADO ENTRADA PARAMETROS [FALA]
+# roda_um NOME SCRIPT ESPERADO ESTADO ENTRADA PARAMETROS [FALA] [EVENTOS]
 roda_um() {
-    nome=$1 script=$2 esperado=$3 estado=$4 entrada=$5 parametros=$6 fala=${7:-}
-    rm -rf "$tmp/c" && mkdir -p "$tmp/c"
+    nome=$1 script=$2 esperado=$3 estado=$4 entrada=$5 parametros=$6 fala=${7:-} eventos=${8:-}
+    rm -rf "$tmp/c" "$tmp/registro" && mkdir -p "$tmp/c"
     # opções, o script e os parâmetros, nesta ordem
     set -- "$script"
-    [ -n "$fala" ] && set -- "--registro=$tmp/registro" "$@"
+    [ -n "$fala$eventos" ] && set -- "--registro=$tmp/registro" "$@"
     if [ -n "$parametros" ]; then
         while IFS= read -r p; do set -- "$@" "$p"; done < "$parametros"
     fi
@@ -48,6 +52,14 @@ roda_um() {
             falhas=$((falhas + 1))
         fi
     fi
+    if [ -n "$eventos" ]; then
+        grep -E '^(fala|titulo): |^som: [^_]' "$tmp/registro" > "$tmp/eventos"
+        if ! cmp -s "$eventos" "$tmp/eventos"; then
+            echo "FALHOU $nome: eventos diferentes"
+            diff -u "$eventos" "$tmp/eventos" | head -40
+            falhas=$((falhas + 1))
+        fi
+    fi
 }
 
 case "$arquivo" in
@@ -57,7 +69,8 @@ case "$arquivo" in
     entrada=/dev/null; [ -f "$base.entrada" ] && entrada="$base.entrada"
     parametros=""; [ -f "$base.parametros" ] && parametros="$base.parametros"
     fala=""; [ -f "$base.fala" ] && fala="$base.fala"
-    roda_um "$(basename "$base")" "$arquivo" "$base.esperado" "$estado" "$entrada" "$parametros" "$fala"
+    eventos=""; [ -f "$base.eventos" ] && eventos="$base.eventos"
+    roda_um "$(basename "$base")" "$arquivo" "$base.esperado" "$estado" "$entrada" "$parametros" "$fala" "$eventos"
     ;;
 *.casos)
     mkdir -p "$tmp/casos"

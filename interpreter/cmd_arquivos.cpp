@@ -1,0 +1,422 @@
+// Comandos de arquivos e pastas: ABRE, FECHA, as formas de canal de ESCREVE e
+// LE, CHECA, REMOVE, RENOMEIA, REPLICA, TAMARQ, DIR e BUSCA. Todo caminho
+// passa por caminhoHost; os arquivos são texto de 8 bits com linhas em CR LF.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "console/OvCrt.h"
+#include "interpreter/canais.h"
+#include "interpreter/interno.h"
+#include "platform/caminhos/caminhos.h"
+#include "platform/texto/texto.h"
+#include "speech/ovfala.h"
+
+namespace rx {
+
+namespace {
+
+void erroArquivo(std::string_view texto, const std::string& nome = {}) {
+    escreveLinhaFala(ansi(texto) + nome);
+}
+
+std::FILE* abreHost(const std::string& nomeAnsi, const char* modo) {
+    std::string host = caminhoHost(nomeAnsi);
+    if (host.empty()) return nullptr;
+    return std::fopen(host.c_str(), modo);
+}
+
+// Fecha o que o canal tiver aberto; falso quando o fechamento do arquivo falhou.
+bool fechaCanal(Canal& c) {
+    bool ok = true;
+    if (c.aberto && c.ehConexao) {
+        fechaConexao(c);
+    } else if (c.arquivo) {
+        ok = std::fclose(c.arquivo) == 0;
+    }
+    c = Canal{};
+    return ok;
+}
+
+bool cmdAbre(std::string& args) {
+    bool acrescenta = tiraEComercial(args);
+    int n = 0;
+    std::string nome;
+    if (!leCanal(args, n) || !leOperando(args, nome) || nome.empty()) {
+        erroArquivo("Erro na abertura do arquivo ", nome);
+        return false;
+    }
+    Canal& c = canal(n);
+    fechaCanal(c);  // o arquivo anterior do canal não fica aberto
+    std::FILE* f = nullptr;
+    if (acrescenta) {
+        f = abreHost(nome, "ab");
+        if (!f) f = abreHost(nome, "wb");
+    } else {
+        f = abreHost(nome, "rb");
+    }
+    if (!f) {
+        erroArquivo("Erro na abertura do arquivo ", nome);
+        return false;
+    }
+    c.aberto = true;
+    c.ehConexao = false;
+    c.arquivo = f;
+    return true;
+}
+
+bool cmdFecha(std::string& args) {
+    int n = 0;
+    if (!leCanal(args, n)) {
+        erroArquivo("Erro no fechamento do arquivo");
+        return false;
+    }
+    if (!fechaCanal(canal(n))) {
+        erroArquivo("Erro no fechamento do arquivo");
+        return false;
+    }
+    return true;
+}
+
+// ESCREVE #d operandos [&] (o texto inteiro dos argumentos).
+bool escreveCanal(std::string& args) {
+    E.codigoStatus = 0;
+    bool semFimLinha = tiraEComercial(args);
+    if (args.size() < 2 || args[0] != '#' || args[1] < '0' || args[1] > '9') {
+        erroArquivo("Erro no processamento de arquivo");
+        return false;
+    }
+    Canal& c = canal(args[1] - '0');
+    args = apara(std::string_view(args).substr(2));
+    std::string texto, parte;
+    while (leOperando(args, parte)) texto += parte;
+    if (!c.aberto) {
+        erroArquivo("Erro no processamento de arquivo");
+        return false;
+    }
+    if (c.ehConexao) {
+        E.codigoStatus = escreveConexao(c, texto, semFimLinha) ? 0 : 1;
+    } else {
+        if (!semFimLinha) texto += "\r\n";
+        errno = 0;
+        bool ok = std::fwrite(texto.data(), 1, texto.size(), c.arquivo) == texto.size() && std::fflush(c.arquivo) == 0;
+        E.codigoStatus = ok ? 0 : (errno ? errno : 1);
+    }
+    if (!args.empty()) return false;
+    while (falando()) esperaMensagem();
+    return true;
+}
+
+// Uma linha do arquivo até LF (um CR logo antes sai junto); falso no fim.
+bool leLinhaArquivo(std::FILE* f, std::string& linha, int& erro) {
+    linha.clear();
+    erro = 0;
+    int ch = std::getc(f);
+    if (ch == EOF) {
+        erro = std::ferror(f) ? 1 : 0;
+        return false;
+    }
+    while (ch != EOF && ch != '\n') {
+        linha += static_cast<char>(ch);
+        ch = std::getc(f);
+    }
+    if (!linha.empty() && linha.back() == '\r' && ch == '\n') linha.pop_back();
+    if (std::ferror(f)) erro = 1;
+    return true;
+}
+
+// LE #d variável (chega com o "#" no começo).
+bool leCanalVariavel(std::string& args) {
+    int n = 0;
+    if (!leCanal(args, n)) return false;
+    if (args.empty()) {
+        erroArquivo("Erro no processamento de arquivo");
+        return false;
+    }
+    Variavel v;
+    if (!leDestino(args, v)) return false;
+    Canal& c = canal(n);
+    std::string linha;
+    if (!c.aberto) {
+        E.codigoStatus = 1;  // canal fechado: como o fim do arquivo
+    } else if (c.ehConexao) {
+        E.codigoStatus = leConexao(c, linha) ? 0 : 1;
+        if (E.codigoStatus) linha.clear();
+    } else {
+        int erro = 0;
+        if (!leLinhaArquivo(c.arquivo, linha, erro)) E.codigoStatus = erro ? erro : 1;
+        else E.codigoStatus = erro;
+    }
+    atribui(v, std::move(linha));
+    return true;
+}
+
+bool cmdChecaStatus(std::string& args) {
+    Variavel v;
+    if (!leDestino(args, v)) return false;
+    atribui(v, inteiroParaTexto(E.codigoStatus));
+    return true;
+}
+
+bool cmdRemove(std::string& args) {
+    bool inofensivo = tiraEComercial(args);
+    std::string nome;
+    if (!leOperando(args, nome) || nome.empty()) return false;
+    std::string host = caminhoHost(nome);
+    // só arquivos: uma pasta vazia não some por REMOVE
+    if (!host.empty() && ::unlink(host.c_str()) == 0) return true;
+    if (inofensivo) return true;
+    erroArquivo("Erro no apagamento do arquivo ", nome);
+    return false;
+}
+
+bool cmdRenomeia(std::string& args) {
+    bool inofensivo = tiraEComercial(args);
+    std::string velho, novo;
+    if (!leOperando(args, velho) || !leOperando(args, novo) || !args.empty()) return false;
+    std::string de = caminhoHost(velho), para = caminhoHost(novo);
+    bool ok = false;
+    struct stat st;
+    if (!de.empty() && !para.empty() && ::lstat(de.c_str(), &st) == 0) {
+        if (para == de) {
+            // só a caixa muda: o novo nome vai como foi escrito, na mesma pasta
+            std::string nomeNovo = novo.substr(novo.find_last_of("\\/:") + 1), utf8 = ansiParaUtf8(nomeNovo);
+            para = de.substr(0, de.find_last_of('/') + 1) + utf8;
+            ok = !utf8.empty() && std::rename(de.c_str(), para.c_str()) == 0;
+        } else {
+            // como no Windows, um destino que existe não é substituído
+            ok = ::lstat(para.c_str(), &st) != 0 && std::rename(de.c_str(), para.c_str()) == 0;
+        }
+    }
+    return ok || inofensivo;
+}
+
+bool cmdReplica(std::string& args) {
+    bool inofensivo = tiraEComercial(args);
+    std::string origem, destino;
+    if (!leOperando(args, origem) || !leOperando(args, destino) || !args.empty()) return false;
+    std::FILE* de = abreHost(origem, "rb");
+    if (!de) return inofensivo;
+    std::FILE* para = abreHost(destino, "wb");
+    if (!para) {
+        std::fclose(de);
+        return inofensivo;
+    }
+    static char bloco[30000];
+    bool ok = true;
+    for (;;) {
+        size_t n = std::fread(bloco, 1, sizeof bloco, de);
+        if (n == 0 && std::ferror(de)) {
+            if (!inofensivo) erroArquivo("Erro no processamento de arquivo ", origem);
+            ok = inofensivo;
+            break;
+        }
+        if (n > 0 && std::fwrite(bloco, 1, n, para) != n) {
+            if (!inofensivo) erroArquivo("Erro na escrita de arquivo ", destino);
+            ok = inofensivo;
+            break;
+        }
+        if (n < sizeof bloco && std::feof(de)) break;
+    }
+    std::fclose(de);
+    if (std::fclose(para) != 0 && ok && !inofensivo) {
+        // o último bloco só vai ao disco no fechamento
+        erroArquivo("Erro na escrita de arquivo ", destino);
+        ok = false;
+    }
+    return ok;
+}
+
+bool cmdTamArq(std::string& args) {
+    std::string nome;
+    Variavel v;
+    if (!leOperando(args, nome) || !leDestino(args, v)) return false;
+    std::string host = caminhoHost(nome);
+    struct stat st;
+    int64_t tamanho = -1;
+    if (!host.empty() && ::stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode)) tamanho = st.st_size;
+    atribui(v, inteiroParaTexto(tamanho));
+    return true;
+}
+
+bool cmdDir(std::string& args) {
+    bool inofensivo = tiraEComercial(args);
+    std::string sub = maiusculas(std::string_view(args).substr(0, std::min<size_t>(args.size(), 7)));
+    int tipo = sub.rfind("CRIA ", 0) == 0 ? 0 : sub.rfind("REMOVE ", 0) == 0 ? 1 : sub.rfind("TROCA ", 0) == 0 ? 2 : -1;
+    if (tipo < 0) return false;
+    args = apara(std::string_view(args).substr(args.find(' ')));
+    std::string nome;
+    if (!leOperando(args, nome) || !args.empty()) return false;
+    std::string host = caminhoHost(nome);
+    bool ok = false;
+    if (tipo == 2) ok = trocaPasta(nome);
+    else if (!host.empty()) ok = (tipo == 0 ? ::mkdir(host.c_str(), 0777) : ::rmdir(host.c_str())) == 0;
+    if (ok || inofensivo) return true;
+    erroArquivo("Erro no processamento do diretório ", nome);
+    return false;
+}
+
+// --- BUSCA ----------------------------------------------------------------------------
+
+struct Entrada {
+    std::string nome;  // ANSI
+    bool pasta = false;
+    std::string chave;  // ordem: "." e ".." primeiro, depois sem distinção de caixa
+};
+
+struct Busca {
+    bool ativa = false;
+    bool pastas = false;  // busca de diretórios
+    std::vector<Entrada> entradas;
+    size_t proxima = 0;
+} busca;
+
+bool casaCuringa(std::string_view padrao, std::string_view nome) {
+    // "*.*" do Windows também aceita nomes sem ponto
+    if (padrao.size() >= 2 && padrao.substr(padrao.size() - 2) == ".*" &&
+        nome.find('.') == std::string_view::npos && casaCuringa(padrao.substr(0, padrao.size() - 2), nome))
+        return true;
+    size_t p = 0, n = 0, estrela = std::string_view::npos, volta = 0;
+    while (n < nome.size()) {
+        if (p < padrao.size() && padrao[p] == '*') {
+            estrela = p++;
+            volta = n;
+        } else if (p < padrao.size() &&
+                   (padrao[p] == '?' || maiuscula(static_cast<unsigned char>(padrao[p])) ==
+                                            maiuscula(static_cast<unsigned char>(nome[n])))) {
+            ++p;
+            ++n;
+        } else if (estrela != std::string_view::npos) {
+            p = estrela + 1;
+            n = ++volta;
+        } else {
+            return false;
+        }
+    }
+    while (p < padrao.size() && padrao[p] == '*') ++p;
+    return p == padrao.size();
+}
+
+bool listaBusca(const std::string& padraoAnsi, bool pastas, std::vector<std::string>& nomes) {
+    size_t barra = padraoAnsi.find_last_of("\\/");
+    std::string pasta, mascara;
+    if (barra == std::string::npos) {
+        // "c:*.txt" é relativo à pasta atual daquele drive
+        if (padraoAnsi.size() >= 2 && padraoAnsi[1] == ':') {
+            pasta = padraoAnsi.substr(0, 2);
+            mascara = padraoAnsi.substr(2);
+        } else {
+            mascara = padraoAnsi;
+        }
+        if (pasta.empty()) pasta = ".";
+    } else {
+        pasta = padraoAnsi.substr(0, barra + 1);
+        mascara = padraoAnsi.substr(barra + 1);
+    }
+    nomes.clear();
+    if (mascara.empty()) return false;
+    std::string host = caminhoHost(pasta);
+    if (host.empty()) return false;
+    DIR* d = ::opendir(host.c_str());
+    if (!d) return false;
+    std::vector<Entrada> lista;
+    while (dirent* e = ::readdir(d)) {
+        std::string nomeAnsi;
+        if (!utf8ParaAnsi(e->d_name, nomeAnsi)) nomeAnsi = e->d_name;
+        bool ponto = nomeAnsi == "." || nomeAnsi == "..";
+        if (!ponto && nomeAnsi[0] == '.') continue;  // arquivos ocultos
+        if (!casaCuringa(mascara, nomeAnsi)) continue;
+        bool ehPasta = e->d_type == DT_DIR;
+        if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
+            struct stat st;
+            std::string completo = host + "/" + e->d_name;
+            if (::stat(completo.c_str(), &st) != 0) continue;
+            ehPasta = S_ISDIR(st.st_mode);
+            if (!ehPasta && !S_ISREG(st.st_mode)) continue;
+        } else if (!ehPasta && e->d_type != DT_REG) {
+            continue;  // dispositivos, canos: arquivos de sistema
+        }
+        if (ehPasta && !pastas) continue;
+        std::string chave = nomeAnsi == "." ? std::string(1, '\0') : nomeAnsi == ".." ? std::string(1, '\1') : maiusculas(nomeAnsi);
+        lista.push_back({std::move(nomeAnsi), ehPasta, std::move(chave)});
+    }
+    ::closedir(d);
+    // "." e ".." primeiro, depois em ordem alfabética sem distinção de caixa
+    std::sort(lista.begin(), lista.end(), [](const Entrada& a, const Entrada& b) {
+        return a.chave != b.chave ? a.chave < b.chave : a.nome < b.nome;
+    });
+    busca = Busca{true, pastas, std::move(lista), 0};
+    for (const Entrada& e : busca.entradas) nomes.push_back(e.nome);
+    return !nomes.empty();
+}
+
+void terminaBusca() { busca = Busca{}; }
+
+bool cmdBusca(std::string& args) {
+    Variavel v;
+    if (!leDestino(args, v)) return false;
+    bool pastas = false;
+    if (maiusculas(std::string_view(args).substr(0, std::min<size_t>(3, args.size()))) == "DIR") {
+        pastas = true;
+        args = apara(std::string_view(args).substr(std::min<size_t>(4, args.size())));
+    }
+    std::string inicio = maiusculas(std::string_view(args).substr(0, std::min<size_t>(7, args.size())));
+    if (inicio.rfind("FIM", 0) == 0) {
+        terminaBusca();
+        return true;
+    }
+    std::string valor;
+    if (inicio == "PROXIMO" || inicio == ansi("PRÓXIMO")) {
+        if (!apara(std::string_view(args).substr(7)).empty()) return false;
+        bool achou = false;
+        while (busca.ativa && busca.proxima < busca.entradas.size()) {
+            const Entrada& e = busca.entradas[busca.proxima++];
+            if (e.pasta == busca.pastas) {
+                valor = e.nome;
+                achou = true;
+                break;
+            }
+        }
+        if (!achou) terminaBusca();
+    } else if (!args.empty()) {
+        std::string padrao;
+        if (!leOperando(args, padrao) || !args.empty()) return false;
+        std::vector<std::string> nomes;
+        terminaBusca();
+        if (listaBusca(padrao, pastas, nomes)) {
+            valor = nomes[0];
+            busca.proxima = 1;
+        } else {
+            terminaBusca();
+        }
+    } else {
+        valor = pastaAtual();
+    }
+    atribui(v, apara(valor));
+    return true;
+}
+
+}  // namespace
+
+void registraComandosArquivos() {
+    registraComando("ABRE", cmdAbre);
+    registraComando("FECHA", cmdFecha);
+    registraComando("CHECA", cmdChecaStatus);
+    registraComando("REMOVE", cmdRemove);
+    registraComando("RENOMEIA", cmdRenomeia);
+    registraComando("REPLICA", cmdReplica);
+    registraComando("TAMARQ", cmdTamArq);
+    registraComando("DIR", cmdDir);
+    registraComando("BUSCA", cmdBusca);
+    registraFormaCanal("ESCREVE", escreveCanal);
+    registraFormaCanal("LE", leCanalVariavel);
+    registraReinicio(terminaBusca);
+}
+
+}  // namespace rx

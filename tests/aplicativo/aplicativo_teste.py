@@ -45,7 +45,8 @@ class Ambiente:
                 if os.path.getsize(saida) > 0:
                     break
                 time.sleep(0.05)
-            self.porta = int(open(saida).read().split()[1])
+            with open(saida) as f:
+                self.porta = int(f.read().split()[1])
         with open(os.path.join(self.config, "Ouvira", "Ouvira.ini"), "w", newline="\r\n") as f:
             f.write(f"[SINTONIZA]\nSITE=127.0.0.1:{self.porta}\nDOMINIO=diretorio.exemplo\n")
         self.wav = os.path.join(self.tmp, "fala.wav")
@@ -110,7 +111,8 @@ class Aplicativo(unittest.TestCase):
         self.assertEqual(codigo, 0, saida)
         self.assertIn("7 resultados encontrados", saida)
         self.assertEqual(saida.count("Deseja gerar m3u das rádios encontradas?"), 2, saida)
-        esperado = open(os.path.join(os.path.dirname(__file__), "rock-nacional.info"), "rb").read()
+        with open(os.path.join(os.path.dirname(__file__), "rock-nacional.info"), "rb") as f:
+            esperado = f.read()
         esperado = esperado.replace(b"{PORTA}", str(self.amb.porta).encode())
         self.assertEqual(self.amb.arquivo("sintoniza/temp/radios.info"), esperado)
         m3u = self.amb.arquivo("sintoniza/m3u/rock nacional/Rádio A B - Rio de Janeiro.m3u")
@@ -150,6 +152,53 @@ class Aplicativo(unittest.TestCase):
         self.assertIn("Erro no aplicativo sintoniza.\nNão foi possível obter o valor da variável $encontradas.\n"
                       "Encerrando...", saida)
         self.assertNotIn("Fim do script", saida)
+
+
+class AplicativoNoTerminal(unittest.TestCase):
+    """O sintoniza na frente terminal, dentro do tmux, com as teclas digitadas."""
+
+    def setUp(self):
+        self.amb = Ambiente()
+        self.soquete = os.path.join(self.amb.tmp, "tmux")
+
+    def tearDown(self):
+        subprocess.run(["tmux", "-S", self.soquete, "kill-server"], stderr=subprocess.DEVNULL)
+        self.amb.fecha()
+
+    def tmux(self, *args):
+        return subprocess.run(["tmux", "-S", self.soquete, *args], stdout=subprocess.PIPE, check=True).stdout.decode()
+
+    def espera_tela(self, texto, vezes=1, tempo=60):
+        fim = time.time() + tempo
+        while time.time() < fim:
+            tela = self.tmux("capture-pane", "-p", "-t", "app")
+            if tela.count(texto) >= vezes:
+                return tela
+            time.sleep(0.1)
+        self.fail(f"a tela não mostrou {texto!r}:\n{tela}")
+
+    def test_pesquisa_pelo_teclado_do_terminal(self):
+        env = self.amb.ambiente()
+        variaveis = " ".join(f"{k}='{env[k]}'" for k in ("HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "SSL_CERT_FILE",
+                                                          "PAGER"))
+        comando = (f"env {variaveis} TERM=xterm {SINTONIZA} --console=terminal --audio=arquivo:{self.amb.wav} "
+                   f"--raiz={self.amb.raiz}; echo SAIU $?; sleep 60")
+        self.tmux("new-session", "-d", "-s", "app", "-x", "80", "-y", "25", comando)
+        self.espera_tela("Entre com os dados para a pesquisa de rádios:")
+        self.tmux("send-keys", "-t", "app", "-l", "rock nacional")
+        self.tmux("send-keys", "-t", "app", "Enter")
+        tela = self.espera_tela("Deseja gerar m3u das rádios encontradas?")
+        self.assertIn("7 resultados encontrados", tela)
+        self.tmux("send-keys", "-t", "app", "n")
+        # o relatório passa pelo paginador e a pesquisa recomeça
+        self.espera_tela("Mostrando resultado.")
+        self.espera_tela("Entre com os dados para a pesquisa de rádios:", vezes=2)
+        self.tmux("send-keys", "-t", "app", "Enter")
+        self.espera_tela("SAIU 0")
+        relatorio = self.amb.arquivo("sintoniza/temp/radios.info").decode("cp1252")
+        self.assertIn("Streamings encontrados: 3, num total de 7\r\n42% resolvido\r\n", relatorio)
+        self.assertFalse(os.path.exists(os.path.join(self.amb.raiz, "sintoniza", "m3u", "rock nacional")))
+        self.assertGreater(amostras_com_som(self.amb.wav), 11025)
 
 
 class AplicativoSemServidor(unittest.TestCase):

@@ -45,7 +45,9 @@ void prepara() {
         f >> palavra >> porta;
     }
     executa("mkdir -p " + tmp + "/config/Ouvira");
-    std::ofstream(tmp + "/config/Ouvira/Ouvira.ini") << "[SINTONIZA]\r\nSITE=127.0.0.1:" << porta << "\r\n";
+    // a pausa depois da volta do relatório (TEMPOESPERAPROGVOLTAR) não é parte da pesquisa
+    std::ofstream(tmp + "/config/Ouvira/Ouvira.ini") << "[SINTONIZA]\r\nSITE=127.0.0.1:" << porta
+                                                     << "\r\n[OUVIRA]\r\nTEMPOESPERAPROGVOLTAR=0\r\n";
 }
 
 void pesquisaSintoniza(benchmark::State& estado) {

@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 ./instala.sh programa
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)" --target sintoniza
+cmake --build build -j"$(nproc)" --target sintoniza kit_voz
 
 if [ "${1:-}" != --demo ]; then
   exec ./build/app/sintoniza "$@"

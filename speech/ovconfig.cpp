@@ -70,15 +70,12 @@ std::string leConfigDireto(std::string_view secao, std::string_view chave, std::
 std::string leConfig(std::string_view secao, std::string_view chave) {
     if (!perfil.configLegado) {
         std::string v = leOuvira(pastaOuviraAnterior(), secao, chave, "", 256);
-        std::string p = pastaDoPrograma();
         std::string pgm = leOuvira(pastaOuviraAnterior(), "OUVIRA", "PGMOUVIRA", "", 256);
         if (pgm.empty() || pgm[0] == '@') pgm = pastaInicial;
         if (!v.empty() && v[0] == '@' && (v.size() == 1 || v[1] != '\\')) v = pgm + v.substr(1);
-        for (;;) {
-            auto pos = v.find("@\\");
-            if (pos == std::string::npos) break;
+        // a busca continua depois da pasta inserida: uma pasta com "@\" não volta a expandir
+        for (size_t pos = v.find("@\\"); pos != std::string::npos; pos = v.find("@\\", pos + pgm.size()))
             v = v.substr(0, pos) + pgm + v.substr(pos + 1);
-        }
         return v;
     }
     std::string v = leOuvira(pastaConfig(), secao, chave, "", 256);

@@ -9,6 +9,8 @@ PACOTES_PROGRAMA=(
   libssl-dev ca-certificates openssl
   espeak-ng libespeak-ng-dev
   libx11-dev xdg-utils less python3
+  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-tools
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
 )
 PACOTES_TESTES=(
   libgtest-dev libbenchmark-dev

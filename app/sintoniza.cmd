@@ -20,6 +20,7 @@ seja $pagina_atual 0
 seja $escritos 0
 seja $fontes_encontradas 0
 seja $fontes_nao_encontradas 0
+seja $lista_anterior ""
 seja $txt_temp "c:\sintoniza\temp\radios.txt"
 remove $txt_temp &
 chama @entrada
@@ -37,6 +38,11 @@ escreve mudo
 escreve mudo "Aguarde o processamento das informações."
 mensagem "c:\sintoniza\som\aguarde_o_processamento_das_informacoes"
 chama @processa
+se $total_encontradas = 0
+   escreve mudo "Nenhum resultado foi encontrado."
+   mensagem "c:\sintoniza\som\nenhum_resultado_foi_encontrado"
+   desvia @inicio
+fim se
 escreve mudo "Pronto."
 mensagem "c:\sintoniza\som\pronto"
 escreve mudo
@@ -106,7 +112,7 @@ se x <> 0
    escreve mudo "Verifique sua conexão com a internet."
    mensagem "c:\sintoniza\som\erro_ao_realizar_a_pesquisa_verifique_sua_conexao_com_a_internet"
    espera 5
-   termina mudo
+   termina mudo 4
 fim se
 se $pagina_atual > 0 retorna
 abre #1 $arqtemp
@@ -122,7 +128,7 @@ escreve "Não foi possível obter o valor da variável $encontradas."
 escreve "Encerrando..."
 espera 5
 fecha #1
-termina mudo
+termina mudo 5
 @achouresultado
 fecha #1
 * o número fica entre " de " e "resultados": "Mostrando 1 - 22 de 47 resultados"
@@ -131,6 +137,8 @@ seja t pos "resultados" l
 soma p 4
 subtrai t 2
 copia $encontradas l p t
+* "1.234" é mil duzentos e trinta e quatro
+substitui $encontradas "." ""
 retorna
 *
 *****************************************************************
@@ -139,7 +147,9 @@ retorna
 @processa
 chama @acao_definir_total_paginas
 chama @acao_tratar_dados_radios
-chama @obtem_fonte
+* o total é o que as páginas de fato trouxeram
+seja $total_encontradas $escritos
+se $escritos > 0 chama @obtem_fonte
 retorna
 *
 *****************************************************************
@@ -177,6 +187,9 @@ seja p pos "panel-body" m
 copia m m p t
 seja p pos "resultados-sidebar" m
 copia m m 1 p
+* uma página igual à anterior não traz rádio nova
+se m == $lista_anterior retorna
+seja $lista_anterior m
 abre #2 $txt_temp &
 se $encontradas > 22
    seja n 22
@@ -185,10 +198,10 @@ senão
    seja n $encontradas
 fim se
 repete r n
-   escreve #2
    seja t tamanho m
-*  nome: depois de alt=" até a próxima aspa
+*  nome: depois de alt=" até a próxima aspa; sem ele, a página acabou
    seja p pos "alt=" m
+   se p = 0 desvia @fim_da_pagina
    soma p 5
    copia m m p t
    seja p pos """" m
@@ -241,20 +254,31 @@ repete r n
    concatena z "/play/"
    concatena z $urlradio
    seja $urlradio z
+*  nada de caracteres de controle do site no relatório nem nos nomes
+   utf8paraansi $nomeradio
+   limpa $nomeradio
+   utf8paraansi $localradio
+   limpa $localradio
+   utf8paraansi $segmentoradio
+   limpa $segmentoradio
+   limpa $urlradio
+   escreve #2
    soma $escritos 1
    escreve #2 $escritos ". "&
-   utf8paraansi $nomeradio
    escreve #2 $nomeradio
-   utf8paraansi $localradio
    escreve #2 $localradio
-   utf8paraansi $segmentoradio
    escreve #2 $segmentoradio
    escreve #2 $urlradio
 fim repete
+@fim_da_pagina
 fecha #2
 se $total_encontradas <= 22 retorna
+* uma página sem rádio nenhuma encerra a pesquisa
+se r = 1 retorna
 soma $pagina_atual 1
 se $pagina_atual > $total_paginas retorna
+* no máximo 50 páginas (1100 rádios) por pesquisa
+se $pagina_atual >= 50 retorna
 seja $recurso $recurso_cp
 concatena $recurso "&pg="
 concatena $recurso $pagina_atual
@@ -332,6 +356,7 @@ copia z z p t
 seja p pos """" z
 subtrai p 1
 copia $urlradio z 1 p
+limpa $urlradio
 seja $sinal "+"
 soma $fontes_encontradas 1
 retorna
@@ -390,6 +415,11 @@ substitui $pastam3u """" " "
 substitui $pastam3u "<" " "
 substitui $pastam3u ">" " "
 substitui $pastam3u "|" " "
+* só pontos e brancos sairiam da pasta m3u ("..")
+seja z $pastam3u
+substitui z "." ""
+substitui z " " ""
+se z = "" seja $pastam3u "pesquisa"
 busca b dir $pastam3u
 se b = "" dir cria $pastam3u
 * nome e cidade sem os caracteres que um nome de arquivo não aceita
@@ -441,8 +471,8 @@ retorna
 @semsite
 escreve "O endereço do diretório de rádios não está configurado."
 escreve "Defina a chave SITE na seção SINTONIZA do arquivo Ouvira.ini,"
-escreve "por exemplo em ~/.config/Ouvira/Ouvira.ini:"
+escreve "por exemplo em " $arqconfig ":"
 escreve mudo "[SINTONIZA]"
 escreve mudo "SITE=nome.do.site"
 escreve mudo "DOMINIO=nome.do.site"
-termina mudo
+termina mudo 3

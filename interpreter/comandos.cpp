@@ -12,6 +12,7 @@ void registraComandos() {
     rx::registraComandosArquivos();
     rx::registraComandosDialogo();
     rx::registraComandosProgramas();
+    rx::registraComandosAplicativo();
     registraComandosRede();
     registraReinicio(reiniciaCanais);
 }

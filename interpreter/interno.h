@@ -163,6 +163,7 @@ void registraComandosConsole();
 void registraComandosArquivos();
 void registraComandosDialogo();
 void registraComandosProgramas();
+void registraComandosAplicativo();
 
 // SEJA e as funções de valor: a palavra de função no começo do texto.
 bool ehFuncaoDeValor(std::string_view textoMaiusculo);

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -67,6 +69,30 @@ std::string achaComponente(const std::string& pasta, const std::string& nome) {
     }
     closedir(d);
     return achado;
+}
+
+// O maior nome de um componente no disco (bytes UTF-8), como nos sistemas de
+// arquivos do Linux.
+constexpr size_t maiorNome = 255;
+
+// Componente ANSI -> nome UTF-8 no disco. Comprido demais, é encurtado para
+// caber: o começo, "~", um resumo do nome inteiro (nomes diferentes continuam
+// diferentes) e a extensão. O resumo ignora a caixa, como a busca dos
+// componentes, então quem lê acha o que foi gravado.
+std::string nomeNoDisco(const std::string& ansi) {
+    std::string u = ansiParaUtf8(ansi);
+    if (u.size() <= maiorNome) return u;
+    uint32_t h = 2166136261u;  // FNV-1a
+    for (unsigned char c : maiusculas(ansi)) h = (h ^ c) * 16777619u;
+    char resumo[10];
+    std::snprintf(resumo, sizeof resumo, "~%08x", h);
+    std::string ext;
+    size_t ponto = u.rfind('.');
+    if (ponto != std::string::npos && ponto > 0 && u.size() - ponto <= 16) ext = u.substr(ponto);
+    size_t cabe = maiorNome - ext.size() - 9;
+    // corta numa fronteira de caractere UTF-8
+    while (cabe > 0 && (static_cast<unsigned char>(u[cabe]) & 0xC0) == 0x80) --cabe;
+    return u.substr(0, cabe) + resumo + ext;
 }
 
 // Pasta atual do processo no hospedeiro.
@@ -159,17 +185,22 @@ std::string caminhoHost(std::string_view caminhoAnsi) {
         size_t j = resto.find('\\', i);
         if (j == std::string::npos) j = resto.size();
         std::string comp = resto.substr(i, j - i);
-        // o Windows ignora pontos e brancos no fim de um componente
+        // caracteres de controle não cabem num nome do Windows (nem o zero,
+        // que cortaria o nome no meio)
+        for (unsigned char ch : comp)
+            if (ch < 32) return {};
         if (comp == "..") {
             if (!partes.empty()) partes.pop_back();
-        } else if (!comp.empty() && comp != ".") {
-            partes.push_back(comp);
+        } else if (comp != ".") {
+            // o Windows ignora pontos e brancos no fim de um componente
+            while (!comp.empty() && (comp.back() == '.' || comp.back() == ' ')) comp.pop_back();
+            if (!comp.empty()) partes.push_back(comp);
         }
         i = j + 1;
     }
     std::string atualHost = pasta;
     for (const auto& p : partes) {
-        std::string u = ansiParaUtf8(p);
+        std::string u = nomeNoDisco(p);
         atualHost += "/" + achaComponente(atualHost, u);
     }
     return atualHost.empty() ? "/" : atualHost;

@@ -83,3 +83,29 @@ TEST_F(Caminhos, NomesAnsiFicamUtf8NoDisco) {
     EXPECT_FALSE(pareceCaminhoWindows("/L"));
     EXPECT_FALSE(pareceCaminhoWindows("c:"));
 }
+
+// Nomes que o Windows não aceita ou que o disco não comporta nunca cortam nem
+// derrubam a operação: controle recusa o caminho, comprido é encurtado.
+TEST_F(Caminhos, NomesQueODiscoNaoAceita) {
+    // o zero no meio cortaria "Nulo\0Escondido.m3u" em "Nulo"
+    EXPECT_EQ(caminhoHost(std::string("C:\\m3u\\Nulo\0Escondido.m3u", 25)), "");
+    for (char c : {'\x1b', '\x07', '\r', '\t'})
+        EXPECT_EQ(caminhoHost(std::string("C:\\m3u\\a") + c + "b.m3u"), "") << int(c);
+    // pontos e brancos do fim caem, como no Windows; ".." sozinho não sai do drive
+    EXPECT_EQ(caminhoHost("C:\\sintoniza\\rock. . "), raiz + "/sintoniza/rock");
+    EXPECT_EQ(caminhoHost("C:\\sintoniza\\m3u\\..\\..\\..\\x.m3u"), raiz + "/x.m3u");
+
+    // 300 letras acentuadas: 600 bytes em UTF-8, encurtados para 255 com a extensão
+    std::string nome(300, '\xe1');
+    std::string h = caminhoHost("C:\\sintoniza\\" + nome + ".m3u");
+    std::string comp = h.substr(h.rfind('/') + 1);
+    EXPECT_LE(comp.size(), 255u);
+    EXPECT_EQ(comp.substr(comp.size() - 4), ".m3u");
+    EXPECT_EQ(comp.substr(0, 4), "\xc3\xa1\xc3\xa1");
+    // o mesmo nome acha o mesmo arquivo; outro nome longo dá outro arquivo
+    cria(h);
+    EXPECT_EQ(caminhoHost("C:\\SINTONIZA\\" + nome + ".M3U"), h);
+    std::string outro = nome;
+    outro.back() = '\xe9';
+    EXPECT_NE(caminhoHost("C:\\sintoniza\\" + outro + ".m3u"), h);
+}

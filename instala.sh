@@ -11,11 +11,12 @@ PACOTES_PROGRAMA=(
   libx11-dev xdg-utils less python3
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-tools
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
+  nlohmann-json3-dev
 )
 PACOTES_TESTES=(
   libgtest-dev libbenchmark-dev
   xvfb xdotool x11-utils imagemagick tmux
-  sox lua5.4 wbrazilian curl
+  sox lua5.4 wbrazilian curl jq
   clang libclang-rt-14-dev
 )
 

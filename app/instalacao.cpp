@@ -71,6 +71,7 @@ void preparaDriveC() {
 void entregaConfiguracoes() {
     atribui(variavelNomeada("SITE"), leConfig("SINTONIZA", "SITE"));
     atribui(variavelNomeada("DOMINIO"), leConfig("SINTONIZA", "DOMINIO"));
+    atribui(variavelNomeada("DIRETORIO"), leConfig("SINTONIZA", "DIRETORIO"));
     std::string leitor = leConfig("SINTONIZA", "LEITOR");
     if (!leitor.empty()) setenv("SINTONIZA_LEITOR", ansiParaUtf8(leitor).c_str(), 1);
 }

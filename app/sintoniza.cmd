@@ -6,11 +6,17 @@
 * endereço de transmissão de cada uma, escreve um relatório e, se
 * o usuário pedir, um arquivo m3u por rádio encontrada.
 *
-* O endereço do diretório ($site) e o seu nome de domínio
-* ($dominio) vêm das configurações, entregues ao script na partida.
+* O diretório ($diretorio: SITE, o site de rádios, ou ABERTO, o
+* diretório aberto de rádios), o endereço do site ($site) e o seu nome
+* de domínio ($dominio) vêm das configurações, entregues ao script na
+* partida. Sem diretório escolhido, vale o site quando há um endereço
+* e o diretório aberto quando não há.
 *****************************************************************
 seja $versao "2020.1"
-se $site = "" desvia @semsite
+seja $diretorio maiusc $diretorio
+se $diretorio = "" se $site <> "" seja $diretorio "SITE"
+se $diretorio <> "SITE" seja $diretorio "ABERTO"
+se $diretorio = "SITE" se $site = "" desvia @semsite
 *
 *****************************************************************
 * uma pesquisa
@@ -25,6 +31,8 @@ seja $txt_temp "c:\sintoniza\temp\radios.txt"
 remove $txt_temp &
 chama @entrada
 chama @pesquisa
+* uma pesquisa do diretório aberto que falhou já disse por quê
+se $erro <> "" desvia @inicio
 se $encontradas = 0
    escreve mudo "Nenhum resultado foi encontrado."
    mensagem "c:\sintoniza\som\nenhum_resultado_foi_encontrado"
@@ -82,6 +90,7 @@ retorna
 @pesquisa
 escreve mudo "Entre com os dados para a pesquisa de rádios:"
 mensagem "c:\sintoniza\som\entre_com_os_dados_para_a_pesquisa_de_radios"
+seja $erro ""
 le $abuscar
 se $abuscar = ""
    escreve mudo "Até logo."
@@ -92,6 +101,7 @@ seja $suapesquisa $abuscar
 escreve mudo
 escreve mudo "Aguarde."
 mensagem "c:\sintoniza\som\aguarde"
+se $diretorio = "ABERTO" desvia @pesquisa_aberta
 ansiparautf8 $abuscar
 http $abuscar
 substitui $abuscar "%20" "+"
@@ -142,9 +152,22 @@ substitui $encontradas "." ""
 retorna
 *
 *****************************************************************
+* no diretório aberto, a pesquisa traz a lista de rádios pronta,
+* seis linhas por rádio, como no relatório
+*****************************************************************
+@pesquisa_aberta
+radios pesquisa $suapesquisa $txt_temp $encontradas $erro
+se $erro <> "" escreve $erro
+retorna
+*
+*****************************************************************
 * processa todas as páginas e resolve as transmissões
 *****************************************************************
 @processa
+se $diretorio = "ABERTO"
+   chama @relatorio_aberto
+   retorna
+fim se
 chama @acao_definir_total_paginas
 chama @acao_tratar_dados_radios
 * o total é o que as páginas de fato trouxeram
@@ -314,6 +337,42 @@ enquanto c = 0
    checa c
 fim enquanto
 fecha #1
+chama @rodape
+retorna
+*
+*****************************************************************
+* o relatório do diretório aberto: a lista já traz tudo
+*****************************************************************
+@relatorio_aberto
+seja $informacoes "c:\sintoniza\temp\radios.info"
+remove $informacoes &
+abre #3 $informacoes &
+chama @apresentacao
+abre #1 $txt_temp
+le #1 l
+checa c
+enquanto c = 0
+   escreve #3 l
+   repete r 3
+      le #1 l
+      escreve #3 l
+   fim repete
+   le #1 $sinal
+   escreve #3 $sinal
+   le #1 l
+   escreve #3 l
+   se $sinal = "+" soma $fontes_encontradas 1
+   le #1 l
+   checa c
+fim enquanto
+fecha #1
+chama @rodape
+retorna
+*
+*****************************************************************
+* rodapé do relatório: quantas transmissões foram achadas
+*****************************************************************
+@rodape
 escreve #3 "-----------------------------------------------------------------------"
 escreve #3 "Streamings encontrados: " $fontes_encontradas ", num total de " $total_encontradas
 seja $resolvidos $fontes_encontradas
@@ -372,7 +431,11 @@ escreve #3 "Nome da rádio"
 escreve #3 "Cidade"
 escreve #3 "Gênero (havendo vários, são escritos na mesma linha, separados por vírgula)"
 escreve #3 "+ indicando que o streaming foi encontrado ou - indicando que não foi"
-escreve #3 "Se o streaming foi encontrado, escreve. Senão, escreve o link do player do " $dominio
+se $diretorio = "ABERTO"
+   escreve #3 "Se o streaming foi encontrado, escreve. Senão, escreve a página da rádio"
+senão
+   escreve #3 "Se o streaming foi encontrado, escreve. Senão, escreve o link do player do " $dominio
+fim se
 escreve #3 "------------------------------------------------------------------------------"
 retorna
 *

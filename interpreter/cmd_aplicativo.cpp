@@ -1,7 +1,8 @@
-// Comandos que o aplicativo de rádios usa para tratar o que vem da Internet:
+// Comandos que o aplicativo de rádios usa para o que vem da Internet:
 // LIMPA tira de um valor os caracteres de controle antes que ele chegue a um
-// relatório ou a um nome de arquivo.
+// relatório ou a um nome de arquivo; RADIOS pesquisa o diretório aberto.
 #include "interpreter/interno.h"
+#include "net/diretorioAberto.h"
 #include "platform/texto/texto.h"
 
 namespace rx {
@@ -22,8 +23,45 @@ bool cmdLimpa(std::string& args) {
     return true;
 }
 
+bool tiraPalavra(std::string& args, std::string_view palavra) {
+    if (args.size() < palavra.size() || maiusculas(std::string_view(args).substr(0, palavra.size())) != palavra)
+        return false;
+    args = apara(std::string_view(args).substr(palavra.size()));
+    return true;
+}
+
+// RADIOS PESQUISA texto arquivo vtotal verro: a lista de rádios do diretório
+// aberto no arquivo, seis linhas por rádio; vtotal recebe quantas e verro a
+// mensagem de um erro (vazia quando deu certo; CHECA dá 1 então).
+// RADIOS CLIQUE endereço: conta o clique da rádio tocada.
+bool cmdRadios(std::string& args) {
+    if (tiraPalavra(args, "PESQUISA")) {
+        std::string texto, arquivo;
+        Variavel vTotal, vErro;
+        if (!leOperando(args, texto) || !leOperando(args, arquivo) || !leDestino(args, vTotal) ||
+            !leDestino(args, vErro) || !args.empty())
+            return false;
+        int total = 0;
+        ErroDiretorio erro = pesquisaDiretorioAberto(texto, arquivo, total);
+        atribui(vTotal, std::to_string(total));
+        atribui(vErro, mensagemErroDiretorio(erro));
+        E.codigoStatus = erro == ErroDiretorio::nenhum ? 0 : 1;
+        return true;
+    }
+    if (tiraPalavra(args, "CLIQUE")) {
+        std::string endereco;
+        if (!leOperando(args, endereco) || !args.empty()) return false;
+        contaCliqueAberto(endereco);
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
-void registraComandosAplicativo() { registraComando("LIMPA", cmdLimpa); }
+void registraComandosAplicativo() {
+    registraComando("LIMPA", cmdLimpa);
+    registraComando("RADIOS", cmdRadios);
+}
 
 }  // namespace rx

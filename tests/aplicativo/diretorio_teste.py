@@ -1,0 +1,193 @@
+#!/usr/bin/env python3
+"""O sintoniza contra a imitação local do diretório aberto (demo/diretorio.py).
+
+Cada caso sobe um ou mais servidores da imitação (HTTPS com uma autoridade
+feita para a execução), aponta SERVIDORABERTO para eles e roda o sintoniza
+com a frente texto.
+
+  diretorio_teste.py SINTONIZA RAIZ_DO_REPOSITORIO [nome do caso...]
+"""
+import json
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+SINTONIZA = None
+REPO = None
+
+
+class Caso(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.mkdtemp(prefix="sintoniza-aberto-")
+        self.addCleanup(shutil.rmtree, self.tmp, ignore_errors=True)
+        self.cert = os.path.join(self.tmp, "cert")
+        subprocess.run([os.path.join(REPO, "demo", "certificados.sh"), self.cert], check=True)
+        self.raiz = os.path.join(self.tmp, "c")
+        self.config = os.path.join(self.tmp, "config")
+        os.makedirs(os.path.join(self.config, "Ouvira"))
+        self.registros = []
+
+    def servidor(self, modo="normal"):
+        """Sobe uma imitação; devolve o endereço e o arquivo dos pedidos que ela viu."""
+        registro = os.path.join(self.tmp, f"pedidos-{len(self.registros)}.txt")
+        saida = registro + ".porta"
+        with open(saida, "w") as f:
+            p = subprocess.Popen([sys.executable, os.path.join(REPO, "demo", "diretorio.py"), "--certificado",
+                                  os.path.join(self.cert, "servidor.pem"), "--chave",
+                                  os.path.join(self.cert, "servidor.key"), "--modo", modo, "--registro", registro,
+                                  "--base", "http://fluxo.exemplo"], stdout=f)
+        self.addCleanup(p.wait)
+        self.addCleanup(p.kill)
+        for _ in range(100):
+            if os.path.getsize(saida) > 0:
+                break
+            time.sleep(0.05)
+        with open(saida) as f:
+            porta = int(f.read().split()[1])
+        self.registros.append(registro)
+        return f"https://127.0.0.1:{porta}", registro
+
+    @staticmethod
+    def porta_fechada():
+        s = socket.socket()
+        s.bind(("127.0.0.1", 0))
+        p = s.getsockname()[1]
+        s.close()
+        return f"https://127.0.0.1:{p}"
+
+    def configura(self, *servidores):
+        with open(os.path.join(self.config, "Ouvira", "Ouvira.ini"), "w", newline="\r\n") as f:
+            f.write(f"[SINTONIZA]\nSERVIDORABERTO={','.join(servidores)}\nLEITOR=true\n")
+
+    def roda(self, entrada, tempo=120):
+        env = dict(os.environ, HOME=self.tmp, XDG_CONFIG_HOME=self.config,
+                   XDG_DATA_HOME=os.path.join(self.tmp, "dados"), XDG_CACHE_HOME=os.path.join(self.tmp, "cache"),
+                   SSL_CERT_FILE=os.path.join(self.cert, "ac.pem"))
+        env.pop("DISPLAY", None)
+        self.registro_fala = os.path.join(self.tmp, "registro.txt")
+        r = subprocess.run([SINTONIZA, "--console=texto", "--audio=nulo", f"--raiz={self.raiz}",
+                            f"--registro={self.registro_fala}"], input=entrada.encode("utf-8"),
+                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=env, timeout=tempo)
+        return r.returncode, r.stdout.decode("utf-8", "replace")
+
+    def arquivo(self, relativo):
+        with open(os.path.join(self.raiz, relativo), "rb") as f:
+            return f.read()
+
+    def relatorio(self):
+        return self.arquivo("sintoniza/temp/radios.info").decode("cp1252")
+
+    @staticmethod
+    def pedidos(registro):
+        with open(registro, encoding="utf-8") as f:
+            return [json.loads(l) for l in f]
+
+    @staticmethod
+    def estacoes(rel):
+        """[(nome, lugar, generos, sinal, endereco)] das rádios do relatório."""
+        linhas = rel.split("\r\n")[10:]
+        r = []
+        while len(linhas) >= 6 and linhas[0][:1].isdigit():
+            r.append((linhas[0].split(". ", 1)[1], *linhas[1:5]))
+            linhas = linhas[6:]
+        return r
+
+
+class Pesquisa(Caso):
+    def test_nome_e_etiqueta_juntos_sem_repetir_e_sem_quebradas(self):
+        url, registro = self.servidor()
+        self.configura(url)
+        codigo, saida = self.roda("samba\ns\n\n")
+        self.assertEqual(codigo, 0, saida)
+        self.assertIn("4 resultados encontrados", saida)
+        # "Samba de Raiz FM" casa pelo nome e pela etiqueta: uma vez só; a
+        # quebrada (a mais ouvida de todas) não aparece; as mais ouvidas primeiro
+        with open(os.path.join(os.path.dirname(__file__), "aberto-samba.info"), "rb") as f:
+            esperado = f.read()
+        self.assertEqual(self.arquivo("sintoniza/temp/radios.info"), esperado)
+        self.assertEqual(self.arquivo("sintoniza/m3u/samba/Samba de Raiz FM - Rio de Janeiro, Brasil.m3u"),
+                         b"http://fluxo.exemplo/fluxo/samba-de-raiz-fm\r\n")
+        self.assertEqual(len(os.listdir(os.path.join(self.raiz, "sintoniza", "m3u", "samba"))), 4)
+        pedidos = self.pedidos(registro)
+        self.assertEqual({p["agente"] for p in pedidos}, {"Sintoniza/2020.1"})
+        buscas = [p["caminho"] for p in pedidos]
+        self.assertTrue(any("name=samba" in b and "hidebroken=true" in b for b in buscas), buscas)
+        self.assertTrue(any("tag=samba" in b for b in buscas), buscas)
+
+    def test_palavras_de_quem_fala_portugues(self):
+        url, _ = self.servidor()
+        self.configura(url)
+        for pesquisa, primeira in (("gaúcha", "Rádio Gaúcha"), ("CBN", "CBN São Paulo"),
+                                   ("rock nacional", "89 FM A Rádio Rock"), ("forró", "Forró das Antigas")):
+            codigo, saida = self.roda(f"{pesquisa}\nn\n")
+            self.assertEqual(codigo, 0, saida)
+            self.assertEqual(self.estacoes(self.relatorio())[0][0], primeira, pesquisa)
+
+    def test_sem_estado_sem_etiquetas_e_letras_que_o_windows_1252_nao_tem(self):
+        url, _ = self.servidor()
+        self.configura(url)
+        self.roda("sem lugar\nn\n")
+        self.assertEqual(self.estacoes(self.relatorio()),
+                         [("Rádio Sem Lugar", "", "", "+", "http://fluxo.exemplo/fluxo/radio-sem-lugar")])
+        self.roda("stiri\nn\n")
+        self.assertEqual(self.estacoes(self.relatorio()),
+                         [("Radio Lódz   Stiri", "Lódzkie, Polônia", "news, wiadomosci", "+",
+                           "http://fluxo.exemplo/fluxo/radio-lodz")])
+        # sem transmissão conhecida: "-" e a página da rádio
+        self.roda("só página\nn\n")
+        self.assertEqual(self.estacoes(self.relatorio())[0][3:], ("-", "https://so-pagina.exemplo.com.br/"))
+
+    def test_nenhum_resultado(self):
+        url, _ = self.servidor()
+        self.configura(url)
+        codigo, saida = self.roda("xyzzy\n\n")
+        self.assertEqual(codigo, 0, saida)
+        self.assertIn("Nenhum resultado foi encontrado.", saida)
+
+
+class Servidores(Caso):
+    def test_o_primeiro_recusa_e_o_segundo_responde(self):
+        url, registro = self.servidor()
+        self.configura(self.porta_fechada(), url)
+        codigo, saida = self.roda("samba\nn\n")
+        self.assertEqual(codigo, 0, saida)
+        self.assertIn("4 resultados encontrados", saida)
+        self.assertEqual(len([p for p in self.pedidos(registro) if "/json/stations/search" in p["caminho"]]), 2)
+
+    def test_respostas_estragadas(self):
+        bom, _ = self.servidor()
+        self.configura(bom)
+        self.roda("samba\nn\n")
+        antes = self.arquivo("sintoniza/temp/radios.info")
+        for modo in ("erro500", "html", "cortado"):
+            url, _ = self.servidor(modo)
+            self.configura(url)
+            codigo, saida = self.roda("samba\n\n")
+            self.assertEqual(codigo, 0, saida)
+            mensagem = ("Não foi possível consultar o diretório de rádios." if modo == "erro500" else
+                        "O diretório de rádios não respondeu como esperado.")
+            self.assertIn(mensagem, saida, modo)
+            with open(self.registro_fala, encoding="utf-8") as f:
+                self.assertIn("fala: " + mensagem, f.read(), modo)
+            # a pesquisa recomeça e o relatório anterior fica inteiro
+            self.assertEqual(saida.count("Entre com os dados para a pesquisa de rádios:"), 2, saida)
+            self.assertEqual(self.arquivo("sintoniza/temp/radios.info"), antes, modo)
+
+    def test_nenhum_servidor(self):
+        self.configura(self.porta_fechada(), self.porta_fechada())
+        codigo, saida = self.roda("samba\n\n")
+        self.assertEqual(codigo, 0, saida)
+        self.assertIn("Não foi possível consultar o diretório de rádios. Verifique sua conexão com a internet.",
+                      saida)
+        self.assertFalse(os.path.exists(os.path.join(self.raiz, "sintoniza", "temp", "radios.info")))
+
+
+if __name__ == "__main__":
+    SINTONIZA = os.path.abspath(sys.argv[1])
+    REPO = os.path.abspath(sys.argv[2])
+    unittest.main(argv=[sys.argv[0]] + sys.argv[3:], verbosity=2)

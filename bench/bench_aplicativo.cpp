@@ -2,6 +2,9 @@
 // de player) contra o diretório de exemplo, com --audio=nulo; ao lado, na
 // mesma execução, um encadeamento de curl que traz as mesmas 50 páginas uma
 // depois da outra.
+// Uma pesquisa de 100 rádios no diretório aberto (a imitação local da API),
+// do programa inteiro, ao lado de curl | jq que tiram os mesmos campos das
+// mesmas duas perguntas (nome e etiqueta).
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <unistd.h>
@@ -18,6 +21,8 @@ namespace {
 std::string tmp;
 std::string porta;
 pid_t servidor = 0;
+std::string portaAberto;
+pid_t servidorAberto = 0;
 
 std::string executa(const std::string& cmd) {
     std::string saida;
@@ -30,6 +35,17 @@ std::string executa(const std::string& cmd) {
     return saida;
 }
 
+// Lê "porta N" do arquivo que o servidor escreve ao partir.
+std::string esperaPorta(const std::string& arquivo) {
+    std::string palavra, p;
+    for (int i = 0; i < 100 && p.empty(); ++i) {
+        usleep(50000);
+        std::ifstream f(arquivo);
+        f >> palavra >> p;
+    }
+    return p;
+}
+
 void prepara() {
     if (!tmp.empty()) return;
     char modelo[] = "/tmp/sintoniza-bench-app-XXXXXX";
@@ -38,16 +54,66 @@ void prepara() {
     std::string cmd = "python3 " REPO "/demo/servidor.py --pasta " REPO "/demo/site --certificado " + tmp +
                       "/cert/servidor.pem --chave " + tmp + "/cert/servidor.key > " + tmp + "/porta 2>/dev/null & echo $!";
     servidor = std::atoi(executa(cmd).c_str());
-    for (int i = 0; i < 100 && porta.empty(); ++i) {
-        usleep(50000);
-        std::ifstream f(tmp + "/porta");
-        std::string palavra;
-        f >> palavra >> porta;
-    }
+    porta = esperaPorta(tmp + "/porta");
     executa("mkdir -p " + tmp + "/config/Ouvira");
     // a pausa depois da volta do relatório (TEMPOESPERAPROGVOLTAR) não é parte da pesquisa
     std::ofstream(tmp + "/config/Ouvira/Ouvira.ini") << "[SINTONIZA]\r\nSITE=127.0.0.1:" << porta
                                                      << "\r\n[OUVIRA]\r\nTEMPOESPERAPROGVOLTAR=0\r\n";
+}
+
+// O diretório aberto com 100 rádios que casam com "estacao": 60 pelo nome,
+// 60 pela etiqueta, 20 pelos dois.
+void preparaAberto() {
+    prepara();
+    if (!portaAberto.empty()) return;
+    std::ofstream d(tmp + "/cem.json");
+    d << "[";
+    for (int i = 0; i < 100; ++i) {
+        bool nome = i < 60, etiqueta = i >= 40;
+        d << (i ? "," : "") << "{\"stationuuid\": \"u" << i << "\", \"name\": \"" << (nome ? "Estação " : "Rádio ")
+          << i << "\", \"url\": \"http://fluxo/" << i << "\", \"url_resolved\": \"http://fluxo/" << i
+          << "\", \"homepage\": \"\", \"tags\": \"" << (etiqueta ? "estacao,pop" : "pop")
+          << "\", \"country\": \"Brazil\", \"countrycode\": \"BR\", \"state\": \"Bahia\", \"votes\": 1, "
+          << "\"lastcheckok\": 1, \"clickcount\": " << 1000 - i << "}";
+    }
+    d << "]";
+    d.close();
+    std::string cmd = "python3 " REPO "/demo/diretorio.py --dados " + tmp + "/cem.json --certificado " + tmp +
+                      "/cert/servidor.pem --chave " + tmp + "/cert/servidor.key > " + tmp +
+                      "/porta-aberto 2>/dev/null & echo $!";
+    servidorAberto = std::atoi(executa(cmd).c_str());
+    portaAberto = esperaPorta(tmp + "/porta-aberto");
+    executa("mkdir -p " + tmp + "/config-aberto/Ouvira");
+    std::ofstream(tmp + "/config-aberto/Ouvira/Ouvira.ini")
+        << "[SINTONIZA]\r\nSERVIDORABERTO=https://127.0.0.1:" << portaAberto
+        << "\r\n[OUVIRA]\r\nTEMPOESPERAPROGVOLTAR=0\r\n";
+}
+
+void pesquisaAbertaSintoniza(benchmark::State& estado) {
+    preparaAberto();
+    std::string cmd = "cd " + tmp + " && printf 'estacao\\nn\\n\\n' | HOME=" + tmp + " XDG_CONFIG_HOME=" + tmp +
+                      "/config-aberto XDG_DATA_HOME=" + tmp + "/dados SSL_CERT_FILE=" + tmp +
+                      "/cert/ac.pem PAGER=true " SINTONIZA " --console=texto --audio=nulo --raiz=" + tmp +
+                      "/c > " + tmp + "/saida.txt 2>&1";
+    for (auto _ : estado) {
+        if (std::system(cmd.c_str()) != 0) estado.SkipWithError("o sintoniza falhou");
+    }
+    std::ifstream f(tmp + "/c/sintoniza/temp/radios.info");
+    std::stringstream s;
+    s << f.rdbuf();
+    if (s.str().find("num total de 100") == std::string::npos) estado.SkipWithError("relatório incompleto");
+}
+
+void curlJq(benchmark::State& estado) {
+    preparaAberto();
+    std::string base = "https://127.0.0.1:" + portaAberto + "/json/stations/search?";
+    std::string fim = "=estacao&hidebroken=true&order=clickcount&reverse=true&limit=100";
+    std::string jq = " | jq -r '.[] | .name, .state, .country, .tags, .url_resolved'";
+    std::string cmd = "cd " + tmp + " && { curl -s --cacert cert/ac.pem '" + base + "name" + fim + "'" + jq +
+                      " > j1 && curl -s --cacert cert/ac.pem '" + base + "tag" + fim + "'" + jq + " > j2; }";
+    for (auto _ : estado) {
+        if (std::system(cmd.c_str()) != 0) estado.SkipWithError("curl | jq falhou");
+    }
 }
 
 void pesquisaSintoniza(benchmark::State& estado) {
@@ -87,12 +153,15 @@ void encadeamentoCurl(benchmark::State& estado) {
 
 BENCHMARK(pesquisaSintoniza)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(encadeamentoCurl)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(pesquisaAbertaSintoniza)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(curlJq)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (servidor > 0) kill(servidor, 15);
+    if (servidorAberto > 0) kill(servidorAberto, 15);
     executa("rm -rf " + tmp);
     return 0;
 }

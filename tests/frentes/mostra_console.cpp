@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
         // fator 4: 20 caracteres; a posição 30 põe o início em 10 e o "S" (posição 29) na cor do cursor
         ampliacaoLiga(1, 4);
         ampliacaoCores(15, 1, 14);
-        ampliacaoMostra("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ", 30);
+        ampliacaoMostra("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ", 30, linhaCursor());
     }
     anota("pronto " + std::to_string(getpid()));
     for (;;) {

@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -67,6 +68,7 @@ int fdAcorda = -1;
 // enquanto a frente é dona da tela.
 volatile sig_atomic_t fdErroOriginal = -1;
 volatile sig_atomic_t fdErroCaptura = -1;
+std::atomic<off_t> erroLido{0};  // até onde o arquivo em memória já foi lido
 struct sigaction anteriores[NSIG];
 const int sinaisFatais[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
 
@@ -117,8 +119,23 @@ void aoMudarTamanho(int) {
     errno = e;
 }
 
+// Depois de uma queda: o que a saída de erro recebeu e ninguém leu (a causa,
+// como a mensagem de um std::terminate) vai para o terminal.
+void despejaErroNaoLido() {
+    if (fdErroCaptura < 0 || fdErroOriginal < 0) return;
+    char b[1024];
+    off_t p = erroLido.load();
+    for (;;) {
+        ssize_t n = pread(fdErroCaptura, b, sizeof b, p);
+        if (n <= 0) break;
+        escreveTudo(fdErroOriginal, b, static_cast<size_t>(n));
+        p += n;
+    }
+}
+
 void aoFatal(int sinal) {
     restauraTerminal();
+    despejaErroNaoLido();
     terminalAtivo = 0;
     sigaction(sinal, &anteriores[sinal], nullptr);
     raise(sinal);
@@ -515,7 +532,7 @@ private:
         std::fflush(stderr);
         fdErroOriginal = copia;
         fdErroCaptura = memoria;
-        lidoErro_ = 0;
+        erroLido = 0;
         capturaErro();
     }
 
@@ -537,9 +554,9 @@ private:
         if (fdErroCaptura < 0) return;
         char b[4096];
         for (;;) {
-            ssize_t n = pread(fdErroCaptura, b, sizeof b, lidoErro_);
+            ssize_t n = pread(fdErroCaptura, b, sizeof b, erroLido.load());
             if (n <= 0) break;
-            lidoErro_ += n;
+            erroLido += n;
             for (ssize_t i = 0; i < n; ++i) {
                 if (b[i] == '\n' || parcialErro_.size() >= maxLinhaErro) {
                     linhaDeErro(parcialErro_);
@@ -550,7 +567,7 @@ private:
             }
         }
         // tudo lido: o arquivo em memória recomeça
-        if (lidoErro_ > maxArquivoErro && ftruncate(fdErroCaptura, 0) == 0) lidoErro_ = 0;
+        if (erroLido.load() > maxArquivoErro && ftruncate(fdErroCaptura, 0) == 0) erroLido = 0;
     }
 
     void linhaDeErro(const std::string& utf8) {
@@ -690,7 +707,6 @@ private:
     bool fimEntrada_ = false;
     bool lendo_ = false;
     // saída de erro capturada
-    off_t lidoErro_ = 0;
     std::string parcialErro_;
     std::vector<std::string> mensagensNossas_;
     int64_t ultimaLeituraErro_ = 0;

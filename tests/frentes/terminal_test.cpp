@@ -171,6 +171,22 @@ TEST_F(TerminalReal, SinaisTerminamPeloFechaJanelaERestauramOTerminal) {
     }
 }
 
+// Uma queda (abort) devolve o terminal e mostra o que a saída de erro recebeu.
+TEST_F(TerminalReal, QuedaMostraACausa) {
+    ASSERT_TRUE(tmux.sessao(80, 25, "env -u COLORTERM " + programa + " --console=terminal queda " + saida +
+                                        "; echo ESTADO $?; sleep 30"));
+    ASSERT_TRUE(pronto());
+    tmux.teclas({"x"});
+    std::vector<std::string> t;
+    ASSERT_TRUE(aguarda([&] {
+        t = tmux.tela();
+        return std::any_of(t.begin(), t.end(), [](const std::string& l) { return l.rfind("ESTADO", 0) == 0; });
+    }));
+    EXPECT_EQ(tmux.formato("#{alternate_on}"), "0");
+    EXPECT_TRUE(std::any_of(t.begin(), t.end(), [](const std::string& l) { return aparado(l) == "causa da queda"; }));
+    EXPECT_TRUE(std::any_of(t.begin(), t.end(), [](const std::string& l) { return aparado(l) == "ESTADO 134"; }));
+}
+
 }  // namespace
 
 namespace {

@@ -178,7 +178,8 @@ void escreveTela(const char* s, size_t n) {
         unsigned char c = static_cast<unsigned char>(s[i]);
         switch (c) {
             case 7:
-                std::fputc('\a', stderr);
+                if (frente) frente->campainha();
+                else std::fputc('\a', stderr);
                 break;
             case 8:
                 if (tela.coluna > 0) {
@@ -474,6 +475,8 @@ namespace {
 }  // namespace
 
 void fechaJanela() {
+    // terminado por um sinal de fora: 128 + o sinal, como no shell
+    if (int s = sinalDeTermino()) codigoSaida = 128 + s;
     if (criada) {
         descartaTeclas();
         if (frente) frente->destroiParaSair();

@@ -75,7 +75,7 @@ uint8_t leTecla();
 void poeTecla(uint8_t codigo);
 int teclasNoBuffer();
 void descartaTeclas();
-// Modificadores logo depois da última tecla lida (Shift, Ctrl, Alt).
+// Modificadores (Shift, Ctrl, Alt) da última tecla lida, como estavam quando ela chegou.
 uint8_t modificadoresAtuais();
 // Leitor de linha simples com eco: devolve o texto com CR LF no fim.
 size_t leLinhaEco(char* buffer, size_t capacidade);

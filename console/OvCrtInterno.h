@@ -12,3 +12,5 @@ void aplicaModoBrailleInicial();
 void reiniciaTeclado();
 // SIGHUP, SIGTERM e SIGINT terminam pelo fechaJanela (instalado uma vez).
 void instalaSinaisTermino();
+// O sinal de término recebido (0: nenhum).
+int sinalDeTermino();

@@ -28,12 +28,16 @@
 
 namespace {
 
-constexpr int capacidadeBuffer = 64;
+constexpr int capacidadeBuffer = capacidadeTeclas;
 constexpr uint8_t nada = 254;  // marca da tabela braille: nada a digitar
 
 uint8_t bufferTeclas[capacidadeBuffer];
+// os modificadores de cada código guardado: quem lê uma tecla vê os dela,
+// mesmo que outras já tenham chegado depois (digitação adiantada)
+uint8_t modificadoresTeclas[capacidadeBuffer];
 int teclasGuardadas = 0;
-uint8_t modificadores = 0;
+uint8_t modificadores = 0;      // os do último evento de tecla recebido
+uint8_t modificadoresLidos = 0; // os da última tecla lida
 bool verificaInterrupcao = true;
 bool esperandoTecla = false;
 
@@ -93,7 +97,9 @@ uint8_t bitDoAcorde(int tecla) {
 void limpaSinaisModo2() { maiusculaProxima = maiusculasTravadas = modoNumero = false; }
 
 void guarda(uint8_t c) {
-    if (teclasGuardadas < capacidadeBuffer) bufferTeclas[teclasGuardadas++] = c;
+    if (teclasGuardadas >= capacidadeBuffer) return;
+    modificadoresTeclas[teclasGuardadas] = modificadores;
+    bufferTeclas[teclasGuardadas++] = c;
 }
 
 // Regras do modo 2 para o caractere de um acorde sem o espaço.
@@ -141,6 +147,15 @@ void aoTeclaDesce(int tecla, uint8_t mods) {
     // costuma tomar Ctrl+Alt+F1..F12 para trocar de console, Alt+Shift+F11/F12.
     if (alt && (ctrl || (mods & modShift)) && (tecla == tv::f1 + 10 || tecla == tv::f1 + 11)) {
         modoBraille(tecla == tv::f1 + 11 ? 0 : modoBrailleValor + 1);
+        return;
+    }
+    // Pelo mesmo motivo Alt+Shift+F9 vale Ctrl+Alt+F9 (a revisão de tela).
+    if (alt && !ctrl && (mods & modShift) && tecla == tv::f1 + 8) {
+        modificadores = static_cast<uint8_t>(modCtrl | modAlt);
+        if (teclasGuardadas <= capacidadeBuffer - 2) {
+            guarda(0);
+            guarda(102);
+        }
         return;
     }
     // Alt sem Ctrl é tecla de sistema: com a verificação ligada só Alt+setas
@@ -221,15 +236,29 @@ void aoFoco(bool ganhou) {
 
 void aoFechar() { fechaJanela(); }
 
+int espacoTeclas() { return capacidadeBuffer - teclasGuardadas; }
+
+// O terminal ficou menor que a tela: a frente escreve o aviso; aqui ele é falado.
+void aoTelaPequena(int colunas, int linhas) {
+    static bool falandoAviso = false;
+    if (falandoAviso) return;
+    falandoAviso = true;
+    fala("Terminal de " + std::to_string(colunas) + " por " + std::to_string(linhas) +
+         ", menor que 80 por 25. Aumente a janela do terminal.");
+    falandoAviso = false;
+}
+
 // --- sinais de término -----------------------------------------------------------
 // SIGHUP, SIGTERM e SIGINT de fora terminam pelo fechaJanela. O tratador só
 // escreve num tubo; uma linha de execução vigia o tubo e posta a mensagem de
 // saída, que a linha principal trata na próxima drenagem.
 int tuboSinais[2] = {-1, -1};
 std::atomic<bool> sinaisInstalados{false};
+volatile sig_atomic_t sinalRecebido = 0;  // o primeiro sinal de término
 
-void aoSinalTermino(int) {
+void aoSinalTermino(int sinal) {
     int e = errno;
+    if (sinalRecebido == 0) sinalRecebido = sinal;
     char c = 1;
     ssize_t r = write(tuboSinais[1], &c, 1);
     (void)r;
@@ -259,6 +288,8 @@ ProcedimentoJanela procedimentoConsole() {
     p.roda = aoRoda;
     p.foco = aoFoco;
     p.fechar = aoFechar;
+    p.espacoTeclas = espacoTeclas;
+    p.telaPequena = aoTelaPequena;
     return p;
 }
 
@@ -276,6 +307,8 @@ void instalaSinaisTermino() {
     for (int s : {SIGHUP, SIGTERM, SIGINT}) sigaction(s, &a, nullptr);
 }
 
+int sinalDeTermino() { return sinalRecebido; }
+
 void aplicaModoBrailleInicial() {
     leConfigLente();
     std::string modo = leConfigDireto("BRAILLE", "MODO", "0", 81);
@@ -285,7 +318,7 @@ void aplicaModoBrailleInicial() {
 
 void reiniciaTeclado() {
     teclasGuardadas = 0;
-    modificadores = 0;
+    modificadores = modificadoresLidos = 0;
     verificaInterrupcao = true;
     modoBrailleValor = 0;
     acorde = teclasPresas = 0;
@@ -320,8 +353,10 @@ uint8_t leTecla() {
         esperandoTecla = false;
     }
     uint8_t c = bufferTeclas[0];
+    modificadoresLidos = modificadoresTeclas[0];
     --teclasGuardadas;
     std::memmove(bufferTeclas, bufferTeclas + 1, teclasGuardadas);
+    std::memmove(modificadoresTeclas, modificadoresTeclas + 1, teclasGuardadas);
     if (registroAtivo()) registra("tecla", std::to_string(c));
     return c;
 }
@@ -333,7 +368,7 @@ void poeTecla(uint8_t codigo) {
 
 int teclasNoBuffer() { return teclasGuardadas; }
 void descartaTeclas() { teclasGuardadas = 0; }
-uint8_t modificadoresAtuais() { return modificadores; }
+uint8_t modificadoresAtuais() { return modificadoresLidos; }
 
 size_t leLinhaEco(char* buffer, size_t capacidade) {
     size_t n = 0;

@@ -33,7 +33,14 @@ void ampliacaoCores(int texto, int fundo, int cursor) {
     corCursorLupa = cursor;
 }
 
-void ampliacaoMostra(const std::string& texto, int p) {
+int linhaDaFaixa(int linhaTela) {
+    if (fator == 0) return linhaLupa;
+    // metade de cima: a faixa vai para baixo; senão fica no alto (a linha de ampliacaoLiga)
+    if (linhaTela >= 1 && linhaTela <= linhasTela / 2) return std::max(1, linhasTela + 1 - fator);
+    return linhaLupa;
+}
+
+void ampliacaoMostra(const std::string& texto, int p, int linhaTela) {
     if (fator == 0) return;
     p = std::max(p, 1);
     int n = colunasTela / fator;
@@ -48,13 +55,16 @@ void ampliacaoMostra(const std::string& texto, int p) {
     std::string desenho = janela;
     desenho.resize(static_cast<size_t>(k - 1 + n), ' ');
     FrenteTela* f = frenteAtual();
-    if (f) f->desenhaLupa(linhaLupa - 1, fator, desenho, k > 1 ? k - 2 : -1, corTextoLupa, corFundoLupa, corCursorLupa);
+    if (f) {
+        int linha = linhaDaFaixa(linhaTela);
+        f->desenhaLupa(linha - 1, fator, desenho, k > 1 ? k - 2 : -1, corTextoLupa, corFundoLupa, corCursorLupa);
+    }
 }
 
 void ampliacaoApaga() {
     FrenteTela* f = frenteAtual();
     if (!f) return;
-    f->pintaTudo();
+    f->apagaLupa();
     f->atualiza();
 }
 

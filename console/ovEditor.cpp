@@ -105,18 +105,17 @@ private:
         if (deslocamento_ + largura_ < cursor_) deslocamento_ = cursor_ - largura_;
     }
 
-    // Mostra o trecho visível, com a seleção em fundo 8.
+    // Mostra o trecho visível, com a seleção em vídeo inverso (as cores do
+    // texto trocadas: legível com pouca visão em qualquer par de cores).
     void desenha() {
         std::string parte = campo_.substr(static_cast<size_t>(deslocamento_ - 1), static_cast<size_t>(largura_));
-        ampliacaoMostra(parte, cursor_ - deslocamento_ + 1);
+        ampliacaoMostra(parte, cursor_ - deslocamento_ + 1, linha_);
         uint8_t normal = atributoTexto();
         std::vector<uint8_t> atributos(parte.size(), normal);
         if (temSelecao()) {
             int a, b;
             selecaoOrdenada(a, b);
-            corFundo(8);
-            uint8_t realce = atributoTexto();
-            defineAtributoTexto(normal);
+            uint8_t realce = static_cast<uint8_t>(((normal & 0x0F) << 4) | (normal >> 4));
             for (int p = std::max(a, deslocamento_); p < std::min(b, deslocamento_ + largura_); ++p)
                 atributos[static_cast<size_t>(p - deslocamento_)] = realce;
         }
@@ -228,8 +227,9 @@ private:
         campo_.pop_back();
         int col = cursor_ - deslocamento_;
         if (col >= 0 && col < largura_) {
-            uint8_t a = atributoTexto();
-            escreveCelulas(coluna_ + col, linha_, std::string(1, static_cast<char>(c)), &a);
+            // escrito sempre, mesmo um branco sobre um branco: o eco da frente texto é o que se escreve
+            posicionaCursor(coluna_ + col, linha_);
+            escreveCaractere(static_cast<char>(c));
         }
         if (ecoDigitacao()) falaLetra(c);
         ++cursor_;
@@ -295,10 +295,14 @@ private:
     }
 
     // Ctrl+Backspace: apaga do começo da palavra até o começo da seguinte.
-    // As idas e voltas são caladas; só se ouvem os caracteres apagados.
+    // Depois do fim do texto (brancos à esquerda do cursor, nada à direita)
+    // a palavra apagada é a última. As idas e voltas são caladas; só se
+    // ouvem os caracteres apagados.
     void apagaPalavra() {
         bool extremo;
-        if (cursor_ > 1 && !branco(cursor_ - 1)) cursor_ = posicaoPalavraEsquerda(extremo);
+        int ultimo = ultimoNaoBranco();
+        if (cursor_ > 1 && (!branco(cursor_ - 1) || (ultimo >= 1 && cursor_ > ultimo)))
+            cursor_ = posicaoPalavraEsquerda(extremo);
         int inicio = cursor_;
         int proxima = posicaoPalavraDireita(extremo);
         for (int i = 0; i < proxima - inicio; ++i) apagaNoCursor(i == 0);

@@ -93,7 +93,7 @@ private:
         size_t inicio = s.find_first_not_of(' ');
         if (inicio == std::string::npos) inicio = s.size();
         int p = coluna_ - static_cast<int>(inicio);
-        ampliacaoMostra(s.substr(inicio), p < 1 ? 1 : p);
+        ampliacaoMostra(s.substr(inicio), p < 1 ? 1 : p, linha);
     }
 
     // --- campos ----------------------------------------------------------------

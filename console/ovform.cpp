@@ -88,13 +88,13 @@ EscolhaLista listaEscolhe(int primeiro, bool anuncia) {
         if (l.primeiroVisivel < 0) l.primeiroVisivel = 0;
         desenha(l, entrada);
         bool valido = l.atual >= 0 && l.atual < l.total();
+        int linhaAtual = valido ? l.topo + l.atual - l.primeiroVisivel : l.topo;
         if (anuncia && valido) {
             const std::string& falado = l.falados[static_cast<size_t>(l.atual)];
             if (l.marcas[static_cast<size_t>(l.atual)]) bip();
-            ampliacaoMostra(falado, 1);
+            ampliacaoMostra(falado, 1, linhaAtual);
             fala(falado);
         }
-        int linhaAtual = valido ? l.topo + l.atual - l.primeiroVisivel : l.topo;
         posicionaCursor(l.esquerda, linhaAtual);
         anuncia = true;
 

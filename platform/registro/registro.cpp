@@ -30,7 +30,12 @@ void fechaRegistro() {
 bool registroAtivo() { return arquivo != nullptr; }
 
 void registra(std::string_view tipo, std::string_view textoAnsi) {
-    if (!arquivo || calado) return;
+    if (calado) return;
+    registraSempre(tipo, textoAnsi);
+}
+
+void registraSempre(std::string_view tipo, std::string_view textoAnsi) {
+    if (!arquivo) return;
     std::string linha(tipo);
     linha += ": ";
     // quebras de linha no texto viram \r e \n visíveis: uma linha por evento

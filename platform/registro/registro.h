@@ -8,6 +8,9 @@ bool abreRegistro(const std::string& caminhoHost);
 void fechaRegistro();
 bool registroAtivo();
 void registra(std::string_view tipo, std::string_view textoAnsi);
+// Registra mesmo dentro de um RegistroCalado: eventos que não vêm de quem foi
+// calado (a saída de erro lida pela frente terminal durante uma espera).
+void registraSempre(std::string_view tipo, std::string_view textoAnsi);
 
 // Enquanto um destes vive, esta linha de execução não registra nada: quem já
 // registrou o evento com o seu nome (a camada falante: "letra: a", "som: bip")

@@ -12,6 +12,8 @@
 
 constexpr int colunasTela = 80;
 constexpr int linhasTela = 25;
+// Capacidade do buffer de teclas do console (bytes).
+constexpr int capacidadeTeclas = 64;
 
 // Códigos neutros de tecla: os mesmos números das teclas virtuais do Windows,
 // para que a tradução do teclado seja uma só para todas as frentes.
@@ -43,6 +45,12 @@ struct ProcedimentoJanela {
     void (*roda)(int delta) = nullptr;                           // > 0 afastando do usuário
     void (*foco)(bool ganhou) = nullptr;
     void (*fechar)() = nullptr;                                  // caixa de fechar, fim da entrada
+    // Quantos bytes o buffer de teclas ainda aceita (nullptr: sem limite). A
+    // frente só entrega uma tecla quando cabem dois: o resto espera na
+    // entrada do terminal ou na fila da frente.
+    int (*espacoTeclas)() = nullptr;
+    // O terminal ficou menor que 80 x 25 (colunas e linhas que ele tem).
+    void (*telaPequena)(int colunas, int linhas) = nullptr;
 };
 
 // Configuração lida na criação da janela.
@@ -92,6 +100,8 @@ public:
     virtual void rolou(bool rapido) = 0;
     // Posição do cursor do console (base 0) e cursor visível (caret) ou não.
     virtual void cursor(int coluna, int linha, bool visivel) = 0;
+    // O caractere 7: o sinal sonoro do sistema.
+    virtual void campainha();
 
     virtual void defineTitulo(const std::string& tituloAnsi) = 0;
     virtual std::string tituloAtual() const = 0;
@@ -142,6 +152,8 @@ public:
         (void)linha; (void)fator; (void)textoAnsi; (void)indiceCursor;
         (void)corTexto; (void)corFundo; (void)corCursor;
     }
+    // Tira a lupa de linha: a grade aparece inteira de novo.
+    virtual void apagaLupa() { pintaTudo(); }
     // Lente de aumento (construção anterior): ligada, mostra a cópia da
     // janela tirada ao ligar, esticada fator vezes em volta do ponto x, y.
     virtual void lenteZoom(bool ligada, int x, int y, int fator) { (void)ligada; (void)x; (void)y; (void)fator; }

@@ -290,6 +290,7 @@ public:
 
     void desenhaLupa(int linha, int fator, const std::string& texto, int indiceCursor, int corTexto, int corFundo,
                      int corCursor) override;
+    void apagaLupa() override;
     void lenteZoom(bool ligada, int x, int y, int fator) override;
 
 private:
@@ -297,6 +298,8 @@ private:
     void apresenta();
     void pintaImagem();
     void pintaCelulas(int linha, int col0, int col1);
+    void pintaLupa();
+    bool sobALupa(int linha) const;
     void ganhaFoco(bool botaoAbaixo);
     SDL_Color cor(int indice) const {
         CorRgb c = corDaPaleta(indice, cfg_.tabelaCores);
@@ -315,6 +318,14 @@ private:
     Atlas atlas_;
     Atlas atlasLupa_;
     int fatorLupa_ = 0;
+    // a lupa de linha mostrada (linha de cima da faixa, base 0)
+    struct Lupa {
+        bool ativa = false;
+        int linha = 0;
+        std::string texto;
+        int indiceCursor = -1;
+        int corTexto = 15, corFundo = 0, corCursor = 14;
+    } lupa_;
     int imagemX_ = 0, imagemY_ = 0, imagemL_ = 0, imagemA_ = 0;
     int cw_ = 0, ch_ = 0, larguraGrade_ = 0, alturaGrade_ = 0;
     Uint32 formato_ = SDL_PIXELFORMAT_RGB888;
@@ -439,6 +450,7 @@ void FrenteJanela::destroi() {
     atlas_.destroi();
     atlasLupa_.destroi();
     fatorLupa_ = 0;
+    lupa_.ativa = false;
     if (copiaLente_) SDL_DestroyTexture(copiaLente_);
     if (imagemTex_) SDL_DestroyTexture(imagemTex_);
     if (alvo_) SDL_DestroyTexture(alvo_);
@@ -540,25 +552,42 @@ void FrenteJanela::desenhaLupa(int linha, int fator, const std::string& texto, i
         if (!atlasLupa_.cria(ren_, face_, lw, lh)) return;
         fatorLupa_ = fator;
     }
-    SDL_Color fundo = cor(corFundo), letra = cor(corTexto), destaque = cor(corCursor);
-    SDL_SetRenderTarget(ren_, alvo_);
-    int y = linha * ch_;
-    int n = std::min<int>(static_cast<int>(texto.size()), (larguraGrade_ + lw - 1) / lw);
+    // a faixa é desenhada por cima da grade a cada apresentação: escrever na
+    // grade não a apaga, e ela não estraga os pixels da grade
+    lupa_ = {true, linha, texto, indiceCursor, corTexto, corFundo, corCursor};
+    sujo_ = true;
+}
+
+void FrenteJanela::apagaLupa() {
+    if (!lupa_.ativa) return;
+    lupa_.ativa = false;
+    sujo_ = true;
+}
+
+void FrenteJanela::pintaLupa() {
+    if (!lupa_.ativa || !atlasLupa_.pronto()) return;
+    int lw = cw_ * fatorLupa_, lh = ch_ * fatorLupa_;
+    SDL_Color fundo = cor(lupa_.corFundo), letra = cor(lupa_.corTexto), destaque = cor(lupa_.corCursor);
+    int y = lupa_.linha * ch_;
+    int n = std::min<int>(static_cast<int>(lupa_.texto.size()), (larguraGrade_ + lw - 1) / lw);
     SDL_SetRenderDrawColor(ren_, fundo.r, fundo.g, fundo.b, 255);
-    SDL_Rect r{0, y, n * lw, lh};
+    SDL_Rect r{0, y, n * lw, std::min(lh, alturaGrade_ - y)};
     SDL_RenderFillRect(ren_, &r);
     SDL_Texture* letras = atlasLupa_.textura();
     for (int i = 0; i < n; ++i) {
-        uint8_t c = static_cast<uint8_t>(texto[i]);
+        uint8_t c = static_cast<uint8_t>(lupa_.texto[static_cast<size_t>(i)]);
         if (c <= 32) continue;
-        SDL_Color k = i == indiceCursor ? destaque : letra;
+        SDL_Color k = i == lupa_.indiceCursor ? destaque : letra;
         SDL_SetTextureColorMod(letras, k.r, k.g, k.b);
         SDL_Rect o = atlasLupa_.retalho(c);
         SDL_Rect d{i * lw, y, lw, lh};
         SDL_RenderCopy(ren_, letras, &o, &d);
     }
-    SDL_SetRenderTarget(ren_, nullptr);
-    sujo_ = true;
+}
+
+// A célula está debaixo da faixa da lupa.
+bool FrenteJanela::sobALupa(int linha) const {
+    return lupa_.ativa && linha >= lupa_.linha && linha < lupa_.linha + fatorLupa_;
 }
 
 void FrenteJanela::lenteZoom(bool ligada, int x, int y, int fator) {
@@ -605,7 +634,10 @@ void FrenteJanela::apresenta() {
         SDL_RenderCopy(ren_, copiaLente_, &o, &grade);
     } else {
         SDL_RenderCopy(ren_, alvo_, nullptr, &grade);
-        if (caret_ && focado_ && cursorX_ >= 0 && cursorX_ < colunasTela && cursorY_ >= 0 && cursorY_ < linhasTela) {
+        pintaLupa();
+        // o cursor debaixo da faixa seria um traço solto no meio das letras grandes
+        if (caret_ && focado_ && cursorX_ >= 0 && cursorX_ < colunasTela && cursorY_ >= 0 && cursorY_ < linhasTela &&
+            !sobALupa(cursorY_)) {
             // sublinhado de 2 pixels na linha de base, na cor da letra da célula
             SDL_Color c = cor(cfg_.atributos[cursorY_ * colunasTela + cursorX_] & 15);
             SDL_SetRenderDrawColor(ren_, c.r, c.g, c.b, 255);

@@ -6,21 +6,34 @@
 // próxima das 16 cores ANSI; com COLORTERM=truecolor (ou 24bit) sai a cor
 // exata, e com TERM terminado em "256color" a mais próxima das 256.
 //
-// Um terminal menor que 80 x 25 mostra só o canto que cabe; SIGWINCH
-// redesenha tudo. Cada pintura sai numa só escrita.
+// Um terminal menor que 80 x 25 mostra a parte da grade em volta do cursor e,
+// na última linha, um aviso; SIGWINCH redesenha tudo. Cada pintura sai numa
+// só escrita. Teclas que o buffer do console não comporta esperam na fila da
+// frente (e o resto na entrada do terminal).
+//
+// Enquanto a frente é dona da tela, a saída de erro (avisos de bibliotecas,
+// como as do ALSA) vai para um arquivo em memória: cada linha entra no
+// registro, e as mensagens do próprio programa aparecem no terminal depois
+// que ele sai da tela alternativa, junto com o que a tela mostrava.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "platform/registro/registro.h"
+#include "platform/relogio/relogio.h"
 #include "platform/tela/decodificador.h"
 #include "platform/tela/frente.h"
 #include "platform/texto/texto.h"
@@ -51,6 +64,11 @@ struct termios termiosCru;
 volatile sig_atomic_t terminalAtivo = 0;
 volatile sig_atomic_t redesenhar = 0;
 int fdAcorda = -1;
+// A saída de erro de antes (uma cópia) e o arquivo em memória que a recebe
+// enquanto a frente é dona da tela.
+volatile sig_atomic_t fdErroOriginal = -1;
+volatile sig_atomic_t fdErroCaptura = -1;
+std::atomic<off_t> erroLido{0};  // até onde o arquivo em memória já foi lido
 struct sigaction anteriores[NSIG];
 const int sinaisFatais[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
 
@@ -72,8 +90,16 @@ void escreveTudo(int fd, const char* p, size_t n) {
 }
 
 // Só funções seguras em tratadores de sinais daqui para baixo.
+void devolveErro() {
+    if (fdErroOriginal >= 0) dup2(fdErroOriginal, STDERR_FILENO);
+}
+void capturaErro() {
+    if (fdErroCaptura >= 0) dup2(fdErroCaptura, STDERR_FILENO);
+}
+
 void restauraTerminal() {
     if (!terminalAtivo) return;
+    devolveErro();
     escreveTudo(STDOUT_FILENO, saida, sizeof saida - 1);
     tcsetattr(STDIN_FILENO, TCSADRAIN, &termiosOriginal);
 }
@@ -93,8 +119,23 @@ void aoMudarTamanho(int) {
     errno = e;
 }
 
+// Depois de uma queda: o que a saída de erro recebeu e ninguém leu (a causa,
+// como a mensagem de um std::terminate) vai para o terminal.
+void despejaErroNaoLido() {
+    if (fdErroCaptura < 0 || fdErroOriginal < 0) return;
+    char b[1024];
+    off_t p = erroLido.load();
+    for (;;) {
+        ssize_t n = pread(fdErroCaptura, b, sizeof b, p);
+        if (n <= 0) break;
+        escreveTudo(fdErroOriginal, b, static_cast<size_t>(n));
+        p += n;
+    }
+}
+
 void aoFatal(int sinal) {
     restauraTerminal();
+    despejaErroNaoLido();
     terminalAtivo = 0;
     sigaction(sinal, &anteriores[sinal], nullptr);
     raise(sinal);
@@ -118,6 +159,7 @@ void aoSuspender(int) {
     if (terminalAtivo) {
         tcsetattr(STDIN_FILENO, TCSADRAIN, &termiosCru);
         escreveTudo(STDOUT_FILENO, entrada, sizeof entrada - 1);
+        capturaErro();
     }
     redesenhar = 1;
     cutuca();
@@ -209,6 +251,28 @@ std::string tituloSeguro(const std::string& ansi) {
     return ansiParaUtf8(limpo);
 }
 
+// Aviso da última linha quando o terminal é menor que a tela.
+std::string avisoPequeno(int colunas, int linhas) {
+    return "Terminal de " + std::to_string(colunas) + " x " + std::to_string(linhas) + ": aumente para " +
+           std::to_string(colunasTela) + " x " + std::to_string(linhasTela) + ".";
+}
+
+// Uma linha da saída de erro é do próprio programa quando começa pelo nome dele.
+bool ehMensagemNossa(const std::string& linha) {
+    std::string nome = opcoes().caminhoPrograma;
+    size_t barra = nome.rfind('/');
+    if (barra != std::string::npos) nome = nome.substr(barra + 1);
+    for (const std::string& prefixo : {nome, std::string("sintoniza"), std::string("sintoniza-anterior")})
+        if (!prefixo.empty() && linha.rfind(prefixo + ":", 0) == 0) return true;
+    return false;
+}
+
+// Limites da saída de erro capturada.
+constexpr size_t maxLinhaErro = 1000;         // uma linha maior é cortada em pedaços
+constexpr size_t maxMensagensGuardadas = 20;  // mensagens nossas mostradas na saída
+constexpr off_t maxArquivoErro = 256 * 1024;  // o arquivo em memória recomeça depois disso
+constexpr int intervaloLeituraErroMs = 100;
+
 class FrenteTerminal : public FrenteTela {
 public:
     ~FrenteTerminal() override { destroi(); }
@@ -251,6 +315,7 @@ public:
         instala(SIGTSTP, aoSuspender, SA_RESTART);
         for (int s : sinaisFatais) instala(s, aoFatal, SA_RESETHAND);
         criada_ = true;
+        abreCapturaErro();
         leTamanho();
         buf_.assign(entrada, sizeof entrada - 1);
         poeTitulo();
@@ -260,6 +325,7 @@ public:
     }
 
     void cedeTerminal() override {
+        leErros();
         restauraTerminal();
         terminalAtivo = 0;
     }
@@ -268,21 +334,13 @@ public:
         terminalAtivo = 1;
         tcsetattr(STDIN_FILENO, TCSADRAIN, &termiosCru);
         escreveTudo(STDOUT_FILENO, entrada, sizeof entrada - 1);
+        capturaErro();
         redesenhar = 1;
         cutuca();
     }
-    void destroi() override {
-        if (!criada_) return;
-        criada_ = false;
-        restauraTerminal();
-        terminalAtivo = 0;
-        sigaction(SIGWINCH, &anteriores[SIGWINCH], nullptr);
-        sigaction(SIGTSTP, &anteriores[SIGTSTP], nullptr);
-        for (int s : sinaisFatais) sigaction(s, &anteriores[s], nullptr);
-        fdAcorda = -1;
-        close(acordador_[0]);
-        close(acordador_[1]);
-    }
+    void destroi() override { termina(false); }
+    // O processo vai terminar: o que a tela mostrava fica no terminal.
+    void destroiParaSair() override { termina(true); }
     bool criada() const override { return criada_; }
 
     void pintaTrecho(int linha, int col0, int col1) override {
@@ -294,7 +352,7 @@ public:
         descarrega();
     }
     void rolou(bool) override {
-        if (linhas_ >= linhasTela) {
+        if (!pequeno_) {
             // a região das 25 linhas sobe uma linha; só a última é pintada
             buf_ += "\x1b[0m\x1b[1;25r\x1b[25;1H\x1b" "D\x1b[r";
             atributoAtual_ = -1;
@@ -309,6 +367,11 @@ public:
         cursorX_ = coluna;
         cursorY_ = linha;
         cursorVisivel_ = visivel;
+        descarrega();
+    }
+    void campainha() override {
+        if (!criada_) return;
+        buf_ += '\a';
         descarrega();
     }
     void defineTitulo(const std::string& t) override {
@@ -327,10 +390,13 @@ public:
 
     void espera(int ms) override {
         if (redesenhar) return;
+        if (!filaVazia() && cabeTecla()) return;  // teclas da fila já cabem no buffer
+        // com a fila cheia a entrada não é lida: fica no terminal
+        bool leEntrada = filaVazia() && !fimEntrada_;
         pollfd fds[2] = {{acordador_[0], POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
         // um Esc sozinho espera pouco pela continuação
         if (decodificador_.pendente()) ms = (ms < 0 || ms > 40) ? 40 : ms;
-        int n = poll(fds, fimEntrada_ ? 1 : 2, ms);
+        int n = poll(fds, leEntrada ? 2 : 1, ms);
         (void)n;
         char lixo[64];
         while (read(acordador_[0], lixo, sizeof lixo) > 0) {
@@ -338,8 +404,20 @@ public:
     }
 
     void bombeia() override {
-        // um tratador que espera (esperaMs) drena de novo: a entrada já está sendo lida
         if (!criada_ || lendo_) return;
+        bombeiaEntrada();
+        // o aviso é falado fora da leitura: uma tecla durante a fala a interrompe
+        if (avisarPequeno_ && criada_) {
+            avisarPequeno_ = false;
+            if (proc_.telaPequena) proc_.telaPequena(colunas_, linhas_);
+        }
+    }
+
+    void acorda() override { cutuca(); }
+
+private:
+    void bombeiaEntrada() {
+        // um tratador que espera (esperaMs) drena de novo: a entrada já está sendo lida
         struct Marca {
             bool& b;
             explicit Marca(bool& x) : b(x) { b = true; }
@@ -348,28 +426,34 @@ public:
         if (redesenhar) {
             redesenhar = 0;
             leTamanho();
+            ajustaVista();
             buf_ += "\x1b[0m\x1b[2J";
             pintaTudoSemEscrever();
             poeTitulo();
             descarrega();
         }
-        while (!fimEntrada_) {
+        if (relogioMs() - ultimaLeituraErro_ >= intervaloLeituraErroMs) leErros();
+        for (;;) {
+            alimentaDecodificador();
+            if (!filaVazia() || fimEntrada_) break;
             pollfd f{STDIN_FILENO, POLLIN, 0};
             if (poll(&f, 1, 0) <= 0) break;
             if (f.revents & POLLIN) {
-                unsigned char b[4096];
+                char b[4096];
                 ssize_t r = read(STDIN_FILENO, b, sizeof b);
                 if (r < 0 && (errno == EINTR || errno == EAGAIN)) continue;
                 if (r <= 0) {
                     fimEntrada_ = true;
                     break;
                 }
-                for (ssize_t i = 0; i < r; ++i) decodificador_.recebe(b[i], proc_);
+                fila_.assign(b, static_cast<size_t>(r));
+                posFila_ = 0;
             } else {
                 fimEntrada_ = true;  // o terminal desligou
             }
         }
-        decodificador_.verificaTempo(proc_);
+        // um Esc sozinho só vira tecla quando nada mais espera atrás dele
+        if (filaVazia()) decodificador_.verificaTempo(proc_);
         if (fimEntrada_) {
             // o terminal sumiu: fecha como a caixa de fechar
             decodificador_.esvazia(proc_);
@@ -377,9 +461,124 @@ public:
         }
     }
 
-    void acorda() override { cutuca(); }
+    bool filaVazia() const { return posFila_ >= fila_.size(); }
+    bool cabeTecla() const { return !proc_.espacoTeclas || proc_.espacoTeclas() >= 2; }
 
-private:
+    // Entrega ao decodificador os bytes da fila enquanto o buffer de teclas
+    // comporta uma tecla inteira.
+    void alimentaDecodificador() {
+        while (!filaVazia() && cabeTecla())
+            decodificador_.recebe(static_cast<unsigned char>(fila_[posFila_++]), proc_);
+        if (filaVazia()) {
+            fila_.clear();
+            posFila_ = 0;
+        }
+    }
+
+    void termina(bool saindo) {
+        if (!criada_) return;
+        criada_ = false;
+        leErros();
+        restauraTerminal();
+        terminalAtivo = 0;
+        if (saindo) mostraTelaFinal();
+        fechaCapturaErro();
+        sigaction(SIGWINCH, &anteriores[SIGWINCH], nullptr);
+        sigaction(SIGTSTP, &anteriores[SIGTSTP], nullptr);
+        for (int s : sinaisFatais) sigaction(s, &anteriores[s], nullptr);
+        fdAcorda = -1;
+        close(acordador_[0]);
+        close(acordador_[1]);
+    }
+
+    // Depois de sair da tela alternativa: as linhas da grade (da primeira à
+    // última que têm texto) e as mensagens do programa que a saída de erro recebeu.
+    void mostraTelaFinal() {
+        std::string texto;
+        int primeira = -1, ultima = -1;
+        for (int l = 0; l < linhasTela; ++l) {
+            const uint8_t* car = cfg_.caracteres + l * colunasTela;
+            bool vazia = true;
+            for (int c = 0; c < colunasTela && vazia; ++c) vazia = glifos_[car[c]] == " ";
+            if (vazia) continue;
+            if (primeira < 0) primeira = l;
+            ultima = l;
+        }
+        for (int l = primeira; l >= 0 && l <= ultima; ++l) {
+            const uint8_t* car = cfg_.caracteres + l * colunasTela;
+            int fim = colunasTela;
+            while (fim > 0 && glifos_[car[fim - 1]] == " ") --fim;
+            for (int c = 0; c < fim; ++c) texto += glifos_[car[c]];
+            texto += "\r\n";
+        }
+        escreveTudo(STDOUT_FILENO, texto.data(), texto.size());
+        std::string avisos;
+        for (const std::string& m : mensagensNossas_) avisos += m + "\n";
+        escreveTudo(STDERR_FILENO, avisos.data(), avisos.size());
+    }
+
+    // --- saída de erro ---------------------------------------------------------------
+    void abreCapturaErro() {
+        if (fdErroCaptura >= 0 || !isatty(STDERR_FILENO)) return;
+        int memoria = memfd_create("sintoniza-erros", MFD_CLOEXEC);
+        if (memoria < 0) return;
+        int copia = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+        if (copia < 0) {
+            close(memoria);
+            return;
+        }
+        // vários escritores (o programa e os que ele inicia): cada um no fim
+        fcntl(memoria, F_SETFL, fcntl(memoria, F_GETFL) | O_APPEND);
+        std::fflush(stderr);
+        fdErroOriginal = copia;
+        fdErroCaptura = memoria;
+        erroLido = 0;
+        capturaErro();
+    }
+
+    void fechaCapturaErro() {
+        if (fdErroCaptura < 0) return;
+        devolveErro();
+        int memoria = fdErroCaptura, copia = fdErroOriginal;
+        fdErroCaptura = -1;
+        fdErroOriginal = -1;
+        close(memoria);
+        close(copia);
+        parcialErro_.clear();
+    }
+
+    // Lê o que chegou à saída de erro: cada linha vai para o registro; as do
+    // programa ficam para depois da saída.
+    void leErros() {
+        ultimaLeituraErro_ = relogioMs();
+        if (fdErroCaptura < 0) return;
+        char b[4096];
+        for (;;) {
+            ssize_t n = pread(fdErroCaptura, b, sizeof b, erroLido.load());
+            if (n <= 0) break;
+            erroLido += n;
+            for (ssize_t i = 0; i < n; ++i) {
+                if (b[i] == '\n' || parcialErro_.size() >= maxLinhaErro) {
+                    linhaDeErro(parcialErro_);
+                    parcialErro_.clear();
+                    if (b[i] == '\n') continue;
+                }
+                if (b[i] != '\r') parcialErro_ += b[i];
+            }
+        }
+        // tudo lido: o arquivo em memória recomeça
+        if (erroLido.load() > maxArquivoErro && ftruncate(fdErroCaptura, 0) == 0) erroLido = 0;
+    }
+
+    void linhaDeErro(const std::string& utf8) {
+        if (utf8.empty()) return;
+        std::string ansi;
+        if (!utf8ParaAnsi(utf8, ansi)) ansi = utf8;
+        registraSempre("erro", ansi);
+        if (ehMensagemNossa(utf8) && mensagensNossas_.size() < maxMensagensGuardadas) mensagensNossas_.push_back(utf8);
+    }
+
+    // --- tamanho e vista --------------------------------------------------------------
     void leTamanho() {
         winsize w{};
         if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &w) == 0 && w.ws_col > 0 && w.ws_row > 0) {
@@ -389,6 +588,26 @@ private:
             colunas_ = colunasTela;
             linhas_ = linhasTela;
         }
+        bool antes = pequeno_;
+        pequeno_ = colunas_ < colunasTela || linhas_ < linhasTela;
+        // a última linha do terminal pequeno é do aviso (quando há mais de uma)
+        vistaLinhas_ = pequeno_ ? std::clamp(linhas_ - 1, 1, linhasTela) : linhasTela;
+        vistaColunas_ = std::min(colunas_, colunasTela);
+        if (pequeno_ && !antes) avisarPequeno_ = true;
+    }
+
+    // A vista mostra o cursor com o máximo do que vem antes dele (a pergunta
+    // fica acima e à esquerda da resposta); verdadeiro quando ela andou.
+    bool ajustaVista() {
+        int topo = 0, esquerda = 0;
+        if (pequeno_) {
+            topo = std::clamp(cursorY_ - vistaLinhas_ + 1, 0, linhasTela - vistaLinhas_);
+            esquerda = std::clamp(cursorX_ - vistaColunas_ + 1, 0, colunasTela - vistaColunas_);
+        }
+        bool andou = topo != topo_ || esquerda != esquerda_;
+        topo_ = topo;
+        esquerda_ = esquerda;
+        return andou;
     }
 
     void poeTitulo() {
@@ -407,6 +626,7 @@ private:
         buf_ += 'm';
     }
 
+    // Cursor do terminal na linha e coluna (base 0) do terminal.
     void poeCursor(int coluna, int linha) {
         buf_ += "\x1b[";
         buf_ += std::to_string(linha + 1);
@@ -416,11 +636,11 @@ private:
     }
 
     void pintaSemEscrever(int linha, int col0, int col1) {
-        if (linha < 0 || linha >= linhasTela || linha >= linhas_) return;
-        col0 = std::max(col0, 0);
-        col1 = std::min({col1, colunasTela - 1, colunas_ - 1});
+        if (linha < topo_ || linha >= topo_ + vistaLinhas_ || linha >= linhasTela) return;
+        col0 = std::max(col0, esquerda_);
+        col1 = std::min({col1, colunasTela - 1, esquerda_ + vistaColunas_ - 1});
         if (col0 > col1) return;
-        poeCursor(col0, linha);
+        poeCursor(col0 - esquerda_, linha - topo_);
         const uint8_t* car = cfg_.caracteres + linha * colunasTela;
         const uint8_t* atr = cfg_.atributos + linha * colunasTela;
         for (int c = col0; c <= col1; ++c) {
@@ -432,6 +652,16 @@ private:
     void pintaTudoSemEscrever() {
         atributoAtual_ = -1;
         for (int l = 0; l < linhasTela; ++l) pintaSemEscrever(l, 0, colunasTela - 1);
+        if (pequeno_ && linhas_ > 1) {
+            // o aviso em vídeo inverso na última linha do terminal
+            std::string aviso = avisoPequeno(colunas_, linhas_);
+            aviso.resize(static_cast<size_t>(colunas_), ' ');
+            poeCursor(0, linhas_ - 1);
+            buf_ += "\x1b[0;7m";
+            buf_ += aviso;
+            buf_ += "\x1b[0m";
+            atributoAtual_ = -1;
+        }
     }
 
     // Põe o cursor do console no lugar e escreve tudo de uma vez.
@@ -440,9 +670,13 @@ private:
             buf_.clear();
             return;
         }
-        bool cabe = cursorX_ >= 0 && cursorY_ >= 0 && cursorX_ < std::min(colunas_, colunasTela) &&
-                    cursorY_ < std::min(linhas_, linhasTela);
-        if (cabe) poeCursor(cursorX_, cursorY_);
+        if (pequeno_ && ajustaVista()) {
+            buf_ += "\x1b[0m\x1b[2J";
+            pintaTudoSemEscrever();
+        }
+        int x = cursorX_ - esquerda_, y = cursorY_ - topo_;
+        bool cabe = x >= 0 && y >= 0 && x < vistaColunas_ && y < vistaLinhas_;
+        if (cabe) poeCursor(x, y);
         buf_ += (cursorVisivel_ && cabe) ? "\x1b[?25h" : "\x1b[?25l";
         escreveTudo(STDOUT_FILENO, buf_.data(), buf_.size());
         buf_.clear();
@@ -457,14 +691,25 @@ private:
     std::string buf_;
     std::string glifos_[256];
     std::string sgrFrente_[16], sgrFundo_[16];
+    std::string fila_;  // bytes lidos do terminal que o buffer de teclas ainda não comportou
+    size_t posFila_ = 0;
     int atributoAtual_ = -1;
     int acordador_[2] = {-1, -1};
     int colunas_ = colunasTela, linhas_ = linhasTela;
+    // terminal pequeno: a parte da grade mostrada (primeira linha e coluna, base 0)
+    bool pequeno_ = false;
+    bool avisarPequeno_ = false;
+    int vistaLinhas_ = linhasTela, vistaColunas_ = colunasTela;
+    int topo_ = 0, esquerda_ = 0;
     int cursorX_ = 0, cursorY_ = 0;
     bool cursorVisivel_ = false;
     bool criada_ = false;
     bool fimEntrada_ = false;
     bool lendo_ = false;
+    // saída de erro capturada
+    std::string parcialErro_;
+    std::vector<std::string> mensagensNossas_;
+    int64_t ultimaLeituraErro_ = 0;
 };
 
 }  // namespace

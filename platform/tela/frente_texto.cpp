@@ -1,7 +1,9 @@
 // Frente texto: o que se escreve vai para a saída padrão como UTF-8 simples;
 // as teclas vêm da entrada padrão, uma linha por vez e só quando o console
-// espera uma tecla (assim a entrada de um teste é determinística). O fim da
-// entrada fecha o programa como a caixa de fechar da janela.
+// espera uma tecla (assim a entrada de um teste é determinística). O que o
+// buffer de teclas não comporta espera na fila da frente. O fim da entrada
+// fecha o programa como a caixa de fechar da janela, depois que as teclas
+// já recebidas foram lidas.
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -61,8 +63,9 @@ public:
     }
 
     void espera(int ms) override {
+        if (esperandoTecla_ && !filaVazia() && cabeTecla()) return;  // há teclas para entregar
         pollfd fds[2] = {{acordador_[0], POLLIN, 0}, {0, POLLIN, 0}};
-        int n = (esperandoTecla_ && !fimEntrada_) ? 2 : 1;
+        int n = (esperandoTecla_ && !fimEntrada_ && filaVazia()) ? 2 : 1;
         if (decodificador_.pendente()) ms = (ms < 0 || ms > 30) ? 30 : ms;
         poll(fds, static_cast<nfds_t>(n), ms);
         char lixo[64];
@@ -72,29 +75,18 @@ public:
 
     void bombeia() override {
         if (!esperandoTecla_) return;
-        // uma linha por vez: lê bytes enquanto houver, até o fim de linha
-        for (;;) {
-            pollfd fd{0, POLLIN, 0};
-            if (poll(&fd, 1, 0) <= 0) break;
-            unsigned char c;
-            ssize_t r = read(0, &c, 1);
-            if (r <= 0) {
-                fimEntrada_ = true;
-                break;
-            }
-            bool fimLinha = c == '\n';
-            if (c == '\n' && ultimoFoiCr_) {
-                ultimoFoiCr_ = false;
-                continue;
-            }
-            ultimoFoiCr_ = c == '\r';
-            decodificador_.recebe(c, proc_);
-            if (fimLinha || c == '\r') break;
+        alimentaDecodificador();
+        if (filaVazia() && !fimEntrada_) {
+            leLinha();
+            alimentaDecodificador();
         }
-        decodificador_.verificaTempo(proc_);
-        if (fimEntrada_) {
+        if (filaVazia()) decodificador_.verificaTempo(proc_);
+        if (fimEntrada_ && filaVazia()) {
             decodificador_.esvazia(proc_);
-            if (proc_.fechar) proc_.fechar();
+            // as teclas que chegaram antes do fim são lidas antes de fechar
+            if (!proc_.espacoTeclas || proc_.espacoTeclas() >= capacidadeTeclas) {
+                if (proc_.fechar) proc_.fechar();
+            }
         }
     }
 
@@ -106,7 +98,40 @@ public:
     void esperandoTecla(bool sim) override { esperandoTecla_ = sim; }
 
 private:
+    bool filaVazia() const { return posFila_ >= fila_.size(); }
+    bool cabeTecla() const { return !proc_.espacoTeclas || proc_.espacoTeclas() >= 2; }
+
+    // Uma linha por vez: lê bytes enquanto houver, até o fim de linha.
+    void leLinha() {
+        fila_.clear();
+        posFila_ = 0;
+        for (;;) {
+            pollfd fd{0, POLLIN, 0};
+            if (poll(&fd, 1, 0) <= 0) break;
+            unsigned char c;
+            ssize_t r = read(0, &c, 1);
+            if (r <= 0) {
+                fimEntrada_ = true;
+                break;
+            }
+            if (c == '\n' && ultimoFoiCr_) {
+                ultimoFoiCr_ = false;
+                continue;
+            }
+            ultimoFoiCr_ = c == '\r';
+            fila_ += static_cast<char>(c);
+            if (c == '\n' || c == '\r') break;
+        }
+    }
+
+    // Entrega os bytes da fila enquanto o buffer de teclas comporta uma tecla inteira.
+    void alimentaDecodificador() {
+        while (!filaVazia() && cabeTecla()) decodificador_.recebe(static_cast<unsigned char>(fila_[posFila_++]), proc_);
+    }
+
     ProcedimentoJanela proc_;
+    std::string fila_;  // a linha lida que o buffer de teclas ainda não comportou
+    size_t posFila_ = 0;
     std::string titulo_;
     std::string areaTransferencia_;
     int acordador_[2] = {-1, -1};

@@ -1,5 +1,7 @@
 #include "platform/tela/frente.h"
 
+#include <cstdio>
+
 namespace {
 const CorRgb paleta[16] = {
     {0, 0, 0},       {0, 0, 255},     {0, 255, 0},     {0, 255, 255},
@@ -15,3 +17,6 @@ CorRgb corDaPaleta(int indice, const uint8_t* tabelaCores) {
     if (r < 0 || r > 15) return {0, 0, 0};
     return paleta[r];
 }
+
+// O sinal sonoro vai para o terminal de onde o programa partiu.
+void FrenteTela::campainha() { std::fputc('\a', stderr); }

@@ -48,6 +48,11 @@ const CasoEditor casos[] = {
      ks({direita, direita, direita, direita, ctrlRetrocesso, enter}), "um tres", 13,
      {"letra: u", "letra: m", "letra:  ", "letra: d", "som: _DEL", "letra: d", "letra: o", "letra: i", "letra: s",
       "letra:  "}},
+    // depois de um branco no fim do texto não há palavra no cursor: vale a de antes
+    {"CtrlRetrocessoDepoisDeBrancoNoFim", "um dois", true, 255, ks({fim, " ", ctrlRetrocesso, enter}), "um", 13,
+     {"letra:  ", "som: _DEL", "letra: d", "letra: o", "letra: i", "letra: s"}},
+    {"CtrlRetrocessoSoComBrancosNaoApaga", "", true, 255, ks({" ", " ", ctrlRetrocesso, "x", enter}), "  x", 13,
+     {"letra:  ", "letra:  ", "letra: x"}},
     {"F1FalaNumeroSoletraSiglaFalaPalavra", "-12  CBS casa !", true, 255, ks({f1, f1, f1, f1, f1, enter}),
      "-12  CBS casa !", 13,
      {"fala: -12", "som: _MENOS", "letra: C", "letra: B", "letra: S", "fala: casa", "letra: !", "som: bip"}},

@@ -46,11 +46,12 @@ bool temCor(const Imagem& i, int x0, int y0, int w, int h, uint32_t cor) {
 struct Grade {
     const Imagem& img;
     int cw, ch;
+    int y0 = 0;  // onde a grade começa (a faixa da lupa não começa numa linha inteira dela)
     // Fração dos pixels da célula que são da cor da letra; falso se algum pixel
     // não é mistura de fundo e letra.
     bool celula(int coluna, int linha, uint32_t fundo, uint32_t letra, double& fracaoLetra) const {
         int n = 0, deLetra = 0;
-        for (int y = linha * ch; y < (linha + 1) * ch; ++y)
+        for (int y = y0 + linha * ch; y < y0 + (linha + 1) * ch; ++y)
             for (int x = coluna * cw; x < (coluna + 1) * cw; ++x) {
                 double t, d;
                 mistura(img.em(x, y), fundo, letra, t, d);
@@ -62,7 +63,7 @@ struct Grade {
         return true;
     }
     bool liso(int coluna, int linha, uint32_t cor) const {
-        for (int y = linha * ch; y < (linha + 1) * ch; ++y)
+        for (int y = y0 + linha * ch; y < y0 + (linha + 1) * ch; ++y)
             for (int x = coluna * cw; x < (coluna + 1) * cw; ++x)
                 if (img.em(x, y) != cor) return false;
         return true;
@@ -324,27 +325,32 @@ TEST_F(JanelaReal, CtrlBreakESigtermTerminamPeloFechaJanela) {
         unsigned long j = abre();
         ASSERT_NE(j, 0u);
         focaJanela(servidor->display(), j);
-        if (std::string(como) == "SIGTERM") kill(prog.pid, SIGTERM);
+        bool sinal = std::string(como) == "SIGTERM";
+        if (sinal) kill(prog.pid, SIGTERM);
         else xdotool(servidor->display(), {"key", como});
         ASSERT_TRUE(esperaFim(prog, 10000)) << como;
-        EXPECT_TRUE(WIFEXITED(prog.status) && WEXITSTATUS(prog.status) == 0) << como;
+        // o sinal de fora é uma falha: 128 + 15; Ctrl+Break fecha como a caixa de fechar
+        EXPECT_TRUE(WIFEXITED(prog.status) && WEXITSTATUS(prog.status) == (sinal ? 143 : 0)) << como;
         EXPECT_EQ(linhasDe(leArquivo(saida)).back(), "fim") << como;
     }
 }
 
-TEST_F(JanelaReal, LupaDeLinhaComFator4) {
+TEST_F(JanelaReal, LupaDeLinhaComFator4NaoCobreAPergunta) {
     unsigned long j = abre("lupa");
     ASSERT_NE(j, 0u);
     const uint32_t azul = rgb(0, 0, 255), amarelo = rgb(255, 255, 0), branco = rgb(255, 255, 255),
                    preto = rgb(0, 0, 0), vermelho = rgb(255, 0, 0);
     Imagem img;
-    // células ampliadas de 64 x 120: a faixa das 4 primeiras linhas fica azul
+    // o cursor está na linha 10 (metade de cima): a faixa de 4 linhas vai para o
+    // pé da janela, linhas 22 a 25, com células ampliadas de 64 x 120
+    const int topoFaixa = 21 * 30;
     ASSERT_TRUE(capturaQuando(j, img, [&](const Imagem& i) {
-        return i.largura == 1280 && temCor(i, 0, 0, 64, 120, azul) && temCor(i, 19 * 64, 0, 64, 120, amarelo);
+        return i.largura == 1280 && temCor(i, 0, topoFaixa, 64, 120, azul) &&
+               temCor(i, 19 * 64, topoFaixa, 64, 120, amarelo);
     }));
     img.salvaPpm(pastaTemporaria() + "/lupa.ppm");
     if (const char* guarda = std::getenv("SINTONIZA_CAPTURAS")) img.salvaPpm(std::string(guarda) + "/lupa.ppm");
-    Grade lupa{img, 64, 120};
+    Grade lupa{img, 64, 120, topoFaixa};
     double f;
     // "9ABCDEFGHIJKLMNOPQR" em branco, o "S" (posição 29) na cor do cursor
     for (int c = 0; c < 19; ++c) {
@@ -353,18 +359,19 @@ TEST_F(JanelaReal, LupaDeLinhaComFator4) {
     }
     ASSERT_TRUE(lupa.celula(19, 0, azul, amarelo, f));
     EXPECT_GT(f, 0.04);
-    // abaixo da lupa a grade continua: MMMMM vermelho na linha 5
+    // acima da faixa a grade continua inteira: os X da linha 3, MMMMM na linha 5
     Grade g{img, 16, 30};
+    for (int c = 0; c < 20; ++c) ASSERT_TRUE(g.celula(c, 2, azul, amarelo, f)) << "coluna " << c;
     ASSERT_TRUE(g.celula(10, 4, preto, vermelho, f));
     EXPECT_GT(f, 0.08);
-    // uma tecla apaga a lupa: a grade volta inteira
+    // uma tecla apaga a lupa: a grade volta inteira, com o FIM da última linha
     focaJanela(servidor->display(), j);
     xdotool(servidor->display(), {"key", "x"});
-    ASSERT_TRUE(capturaQuando(j, img, [&](const Imagem& i) { return !temCor(i, 0, 0, 1280, 60, azul); }));
+    ASSERT_TRUE(capturaQuando(j, img, [&](const Imagem& i) { return !temCor(i, 0, topoFaixa, 1280, 120, azul); }));
     Grade depois{img, 16, 30};
-    ASSERT_TRUE(depois.celula(0, 2, azul, amarelo, f));
-    EXPECT_GT(f, 0.08);
-    EXPECT_TRUE(depois.liso(30, 0, preto));
+    ASSERT_TRUE(depois.celula(69, 24, preto, rgb(128, 255, 128), f));
+    EXPECT_GT(f, 0.04);
+    EXPECT_TRUE(depois.liso(30, 21, preto));
 }
 
 TEST_F(JanelaReal, LenteDaConstrucaoAnteriorNoBotaoDireito) {

@@ -2,11 +2,13 @@
 // tela de 80 x 25 e anota num arquivo cada código que leTecla devolve.
 //   mostra_console [--console=...] MODO ARQUIVO
 // MODO: "padrao" (texto em cores conhecidas), "lupa" (o padrão com a lupa de
-// linha por cima, apagada a cada tecla) ou "vazio".
+// linha por cima, apagada a cada tecla), "queda" (o padrão; a primeira tecla
+// escreve a causa na saída de erro e aborta) ou "vazio".
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "console/OvCrt.h"
@@ -59,18 +61,22 @@ int main(int argc, char** argv) {
     std::string modo = p.empty() ? "padrao" : p[0];
     if (p.size() > 1) arquivoSaida = p[1];
     aoTerminar([] { anota("fim"); });
-    if (modo == "padrao" || modo == "lupa") desenhaPadrao();
+    if (modo == "padrao" || modo == "lupa" || modo == "queda") desenhaPadrao();
     else iniciaJanela();
     if (modo == "lupa") {
         // fator 4: 20 caracteres; a posição 30 põe o início em 10 e o "S" (posição 29) na cor do cursor
         ampliacaoLiga(1, 4);
         ampliacaoCores(15, 1, 14);
-        ampliacaoMostra("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ", 30);
+        ampliacaoMostra("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ", 30, linhaCursor());
     }
     anota("pronto " + std::to_string(getpid()));
     for (;;) {
         uint8_t c = leTecla();
         anota(std::to_string(c) + " " + std::to_string(modificadoresAtuais()));
         if (modo == "lupa") ampliacaoApaga();
+        if (modo == "queda") {
+            std::fprintf(stderr, "causa da queda\n");
+            std::abort();
+        }
     }
 }

@@ -1,6 +1,9 @@
 // A frente terminal de verdade, dentro de um tmux próprio: o padrão aparece
-// no lugar certo, um terminal pequeno só recorta, SIGWINCH redesenha.
+// no lugar certo, um terminal pequeno avisa na última linha, SIGWINCH
+// redesenha, os sinais de fora terminam com 128 + o sinal.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "tests/frentes/apoio.h"
 
@@ -58,7 +61,7 @@ TEST_F(TerminalReal, PadraoNoLugarCertoComCoresETitulo) {
     EXPECT_EQ(tmux.formato("#{alternate_on}"), "1");
 }
 
-TEST_F(TerminalReal, TerminalPequenoRecortaESigwinchRedesenha) {
+TEST_F(TerminalReal, TerminalPequenoAvisaESigwinchRedesenha) {
     ASSERT_TRUE(tmux.sessao(60, 20, comando()));
     ASSERT_TRUE(pronto());
     std::vector<std::string> t;
@@ -68,6 +71,7 @@ TEST_F(TerminalReal, TerminalPequenoRecortaESigwinchRedesenha) {
     }));
     EXPECT_EQ(aparado(t[0]), "Linha um: ABCDEFGHIJ");
     for (const auto& l : t) EXPECT_LE(aparado(l).size(), 60u);
+    EXPECT_EQ(aparado(t[19]), "Terminal de 60 x 20: aumente para 80 x 25.");
     EXPECT_EQ(tmux.formato("#{pane_dead}"), "0");
     // cresce: a última linha aparece inteira
     tmux.redimensiona(80, 25);
@@ -127,14 +131,19 @@ TEST_F(TerminalReal, TeclasDoTmuxChegamAoLeTecla) {
 }
 
 TEST_F(TerminalReal, SinaisTerminamPeloFechaJanelaERestauramOTerminal) {
-    for (const char* nome : {"TERM", "HUP", "INT"}) {
+    struct Caso {
+        const char* nome;
+        int estado;  // 128 + o sinal
+    };
+    for (const Caso& c : {Caso{"TERM", 143}, Caso{"HUP", 129}, Caso{"INT", 130}}) {
+        const char* nome = c.nome;
         ServidorTmux t;
         novaSaida();
         std::string antes = pastaTemporaria() + "/stty-antes", depois = pastaTemporaria() + "/stty-depois";
         std::remove(antes.c_str());
         std::remove(depois.c_str());
         std::string cmd = "stty -g > " + antes + "; echo ANTES-DO-PROGRAMA; env -u COLORTERM " + programa +
-                          " --console=terminal padrao " + saida + "; stty -g > " + depois +
+                          " --console=terminal padrao " + saida + "; echo ESTADO $?; stty -g > " + depois +
                           "; echo DE-VOLTA; sleep 30";
         ASSERT_TRUE(t.sessao(80, 25, cmd));
         ASSERT_TRUE(pronto()) << nome;
@@ -147,14 +156,35 @@ TEST_F(TerminalReal, SinaisTerminamPeloFechaJanelaERestauramOTerminal) {
         ASSERT_TRUE(aguarda([&] { return !leArquivo(depois).empty(); })) << nome;
         EXPECT_EQ(linhasDe(leArquivo(saida)).back(), "fim") << nome << ": as rotinas de saída rodaram";
         EXPECT_EQ(leArquivo(antes), leArquivo(depois)) << nome << ": o modo do terminal voltou";
+        // a tela normal com o histórico: antes, a tela do programa, o estado de saída
         std::vector<std::string> tela;
         ASSERT_TRUE(aguarda([&] {
-            tela = t.tela();
-            return tela.size() > 1 && aparado(tela[1]) == "DE-VOLTA";
+            tela = t.tmux({"capture-pane", "-p", "-S", "-", "-t", "t"});
+            return std::find(tela.begin(), tela.end(), "DE-VOLTA") != tela.end();
         })) << nome;
+        std::string linhaEstado = "ESTADO " + std::to_string(c.estado);
+        EXPECT_TRUE(std::any_of(tela.begin(), tela.end(), [&](const std::string& l) { return aparado(l) == linhaEstado; }))
+            << nome << ": termina com 128 + o sinal";
         EXPECT_EQ(aparado(tela[0]), "ANTES-DO-PROGRAMA") << "a tela normal voltou";
+        EXPECT_EQ(aparado(tela[1]), "Linha um: ABCDEFGHIJ") << "a tela do programa ficou no terminal";
         EXPECT_EQ(t.formato("#{alternate_on}"), "0");
     }
+}
+
+// Uma queda (abort) devolve o terminal e mostra o que a saída de erro recebeu.
+TEST_F(TerminalReal, QuedaMostraACausa) {
+    ASSERT_TRUE(tmux.sessao(80, 25, "env -u COLORTERM " + programa + " --console=terminal queda " + saida +
+                                        "; echo ESTADO $?; sleep 30"));
+    ASSERT_TRUE(pronto());
+    tmux.teclas({"x"});
+    std::vector<std::string> t;
+    ASSERT_TRUE(aguarda([&] {
+        t = tmux.tela();
+        return std::any_of(t.begin(), t.end(), [](const std::string& l) { return l.rfind("ESTADO", 0) == 0; });
+    }));
+    EXPECT_EQ(tmux.formato("#{alternate_on}"), "0");
+    EXPECT_TRUE(std::any_of(t.begin(), t.end(), [](const std::string& l) { return aparado(l) == "causa da queda"; }));
+    EXPECT_TRUE(std::any_of(t.begin(), t.end(), [](const std::string& l) { return aparado(l) == "ESTADO 134"; }));
 }
 
 }  // namespace

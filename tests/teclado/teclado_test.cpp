@@ -170,6 +170,24 @@ TEST_F(JanelaSdl, ModificadoresDaUltimaTeclaParaLeTecla) {
     EXPECT_EQ(modificadoresAtuais(), modShift);
     EXPECT_EQ(digita({desce(SDLK_c, KMOD_LCTRL)}), (Codigos{3}));
     EXPECT_EQ(modificadoresAtuais(), modCtrl);
+    // digitação adiantada: cada tecla lida traz os modificadores que tinha ao chegar
+    empurra(desce(SDLK_LEFT, KMOD_LSHIFT));
+    empurra(desce(SDLK_DOWN));
+    processaMensagens();
+    EXPECT_EQ(leTecla(), 0);
+    EXPECT_EQ(leTecla(), 75);
+    EXPECT_EQ(modificadoresAtuais(), modShift);
+    EXPECT_EQ(esvaziaBuffer(), (Codigos{0, 80}));
+    EXPECT_EQ(modificadoresAtuais(), 0);
+}
+
+// Ctrl+Alt+F9 fica com o servidor X: Alt+Shift+F9 chega como ele, sem o Shift.
+TEST_F(JanelaSdl, AltShiftF9ValeCtrlAltF9) {
+    EXPECT_EQ(digita({desce(SDLK_F9, KMOD_LALT | KMOD_LSHIFT)}), (Codigos{0, 102}));
+    EXPECT_EQ(modificadoresAtuais(), modCtrl | modAlt);
+    EXPECT_EQ(digita({desce(SDLK_F9, KMOD_LALT | KMOD_LCTRL)}), (Codigos{0, 102}));
+    EXPECT_EQ(modificadoresAtuais(), modCtrl | modAlt);
+    EXPECT_EQ(digita({desce(SDLK_F9, KMOD_LALT)}), Codigos{}) << "Alt+F9 continua do sistema";
 }
 
 TEST_F(JanelaSdl, BufferDe64Bytes) {
@@ -464,11 +482,28 @@ TEST(Lupa, JanelaDoTextoSegueAPosicao) {
     // 80 / 4 = 20 caracteres por vez
     const std::vector<Passo> passos = {{30, 10}, {25, 10}, {30, 10}, {31, 11}, {5, 4}, {1, 1}, {0, 1}, {21, 1}, {22, 2}};
     for (const auto& s : passos) {
-        ampliacaoMostra(t, s.p);
+        ampliacaoMostra(t, s.p, 1);
         EXPECT_EQ(inicioAmpliacao(), s.inicio) << "p = " << s.p;
     }
     ampliacaoLiga(1, 0);
     EXPECT_EQ(fatorAmpliacao(), 0);
+    reiniciaConsole();
+}
+
+// A faixa da lupa nunca cobre a linha mostrada nem a de cima (a pergunta).
+TEST(Lupa, FaixaNaoCobreALinhaNemAPergunta) {
+    reiniciaConsole();
+    escolheFrente(TipoConsole::texto);
+    for (int fator = 1; fator <= 10; ++fator) {
+        ampliacaoLiga(1, fator);
+        for (int linha = 1; linha <= 25; ++linha) {
+            int faixa = linhaDaFaixa(linha);
+            EXPECT_GE(faixa, 1);
+            EXPECT_LE(faixa + fator - 1, 25) << "fator " << fator << ", linha " << linha;
+            for (int coberta = faixa; coberta < faixa + fator; ++coberta)
+                EXPECT_TRUE(coberta != linha && coberta != linha - 1) << "fator " << fator << ", linha " << linha;
+        }
+    }
     reiniciaConsole();
 }
 

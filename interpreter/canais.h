@@ -13,6 +13,7 @@ struct Canal {
     int32_t socket = -1;
     tLeitor* leitor = nullptr;   // conexão: o leitor de linhas
     std::FILE* arquivo = nullptr;  // arquivo: o arquivo aberto
+    std::string nome;              // arquivo: o nome dado a ABRE, para as mensagens
 };
 
 constexpr int totalCanais = 10;

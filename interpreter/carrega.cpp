@@ -10,6 +10,8 @@
 #include "platform/texto/texto.h"
 
 std::vector<std::string> divideLinhasScript(std::string_view conteudo) {
+    // a marca de ordem de bytes de um texto UTF-8 não é parte da primeira linha
+    if (conteudo.substr(0, 3) == "\xEF\xBB\xBF") conteudo.remove_prefix(3);
     std::string convertido;
     if (ehUtf8ComAcentos(conteudo) && utf8ParaAnsi(conteudo, convertido)) conteudo = convertido;
     std::vector<std::string> linhas;
@@ -62,6 +64,12 @@ bool carregaScript(const std::string& caminho, std::vector<std::string>& linhas,
             return false;
         }
         if (r == 0) break;
+        // um dispositivo sem fim (/dev/zero) não enche a memória
+        if (conteudo.size() + static_cast<size_t>(r) > maxArquivoScript) {
+            erro = "não foi possível ler " + caminho + ": o arquivo passa de 64 MB";
+            close(fd);
+            return false;
+        }
         conteudo.append(buf, static_cast<size_t>(r));
     }
     close(fd);

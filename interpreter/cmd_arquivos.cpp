@@ -2,7 +2,9 @@
 // LE, CHECA, REMOVE, RENOMEIA, REPLICA, TAMARQ, DIR e BUSCA. Todo caminho
 // passa por caminhoHost; os arquivos são texto de 8 bits com linhas em CR LF.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,13 +25,32 @@ namespace rx {
 namespace {
 
 void erroArquivo(std::string_view texto, const std::string& nome = {}) {
-    escreveLinhaFala(ansi(texto) + nome);
+    escreveLinhaFala(ansi(texto) + trecho(nome, maxNomeMostrado));
 }
 
-std::FILE* abreHost(const std::string& nomeAnsi, const char* modo) {
+enum class Modo { leitura, acrescenta, cria };
+
+// Abre pelo descritor, sem esperar: um cano (FIFO) sem o outro lado travaria a
+// abertura para sempre. Para leitura só vale arquivo comum; pasta, cano ou
+// dispositivo é tratado como arquivo que não existe. info recebe o fstat.
+std::FILE* abreHost(const std::string& nomeAnsi, Modo modo, struct stat* info = nullptr) {
     std::string host = caminhoHost(nomeAnsi);
     if (host.empty()) return nullptr;
-    return std::fopen(host.c_str(), modo);
+    int flags = O_CLOEXEC | O_NONBLOCK;
+    if (modo == Modo::leitura) flags |= O_RDONLY;
+    else flags |= O_WRONLY | O_CREAT | (modo == Modo::acrescenta ? O_APPEND : O_TRUNC);
+    int fd = ::open(host.c_str(), flags, 0666);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || (modo == Modo::leitura && !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* f = ::fdopen(fd, modo == Modo::leitura ? "rb" : modo == Modo::acrescenta ? "ab" : "wb");
+    if (!f) ::close(fd);
+    else if (info) *info = st;
+    return f;
 }
 
 // Fecha o que o canal tiver aberto; falso quando o fechamento do arquivo falhou.
@@ -56,10 +77,10 @@ bool cmdAbre(std::string& args) {
     fechaCanal(c);  // o arquivo anterior do canal não fica aberto
     std::FILE* f = nullptr;
     if (acrescenta) {
-        f = abreHost(nome, "ab");
-        if (!f) f = abreHost(nome, "wb");
+        f = abreHost(nome, Modo::acrescenta);
+        if (!f) f = abreHost(nome, Modo::cria);
     } else {
-        f = abreHost(nome, "rb");
+        f = abreHost(nome, Modo::leitura);
     }
     if (!f) {
         erroArquivo("Erro na abertura do arquivo ", nome);
@@ -68,6 +89,7 @@ bool cmdAbre(std::string& args) {
     c.aberto = true;
     c.ehConexao = false;
     c.arquivo = f;
+    c.nome = nome;
     return true;
 }
 
@@ -94,8 +116,8 @@ bool escreveCanal(std::string& args) {
     }
     Canal& c = canal(args[1] - '0');
     args = apara(std::string_view(args).substr(2));
-    std::string texto, parte;
-    while (leOperando(args, parte)) texto += parte;
+    std::string texto;
+    if (!juntaOperandos(args, texto)) return false;
     if (!c.aberto) {
         erroArquivo("Erro no processamento de arquivo");
         return false;
@@ -113,22 +135,28 @@ bool escreveCanal(std::string& args) {
     return true;
 }
 
-// Uma linha do arquivo até LF (um CR logo antes sai junto); falso no fim.
-bool leLinhaArquivo(std::FILE* f, std::string& linha, int& erro) {
+enum class Leitura { linha, fim, longa };
+
+// Uma linha do arquivo até LF (um CR logo antes sai junto). Uma linha de mais
+// de maxValor caracteres para a leitura ali: um arquivo sem fins de linha não
+// enche a memória.
+Leitura leLinhaArquivo(std::FILE* f, std::string& linha, int& erro) {
     linha.clear();
     erro = 0;
-    int ch = std::getc(f);
+    int ch = getc_unlocked(f);
     if (ch == EOF) {
         erro = std::ferror(f) ? 1 : 0;
-        return false;
+        return Leitura::fim;
     }
     while (ch != EOF && ch != '\n') {
+        if (linha.size() > maxValor) return Leitura::longa;  // cabe ainda o CR do fim
         linha += static_cast<char>(ch);
-        ch = std::getc(f);
+        ch = getc_unlocked(f);
     }
     if (!linha.empty() && linha.back() == '\r' && ch == '\n') linha.pop_back();
+    if (linha.size() > maxValor) return Leitura::longa;
     if (std::ferror(f)) erro = 1;
-    return true;
+    return Leitura::linha;
 }
 
 // LE #d variável (chega com o "#" no começo).
@@ -150,7 +178,12 @@ bool leCanalVariavel(std::string& args) {
         if (E.codigoStatus) linha.clear();
     } else {
         int erro = 0;
-        if (!leLinhaArquivo(c.arquivo, linha, erro)) E.codigoStatus = erro ? erro : 1;
+        Leitura r = leLinhaArquivo(c.arquivo, linha, erro);
+        if (r == Leitura::longa) {
+            erroArquivo("Linha grande demais (mais de 16 MB) no arquivo ", c.nome);
+            return false;
+        }
+        if (r == Leitura::fim) E.codigoStatus = erro ? erro : 1;
         else E.codigoStatus = erro;
     }
     atribui(v, std::move(linha));
@@ -197,21 +230,52 @@ bool cmdRenomeia(std::string& args) {
     return ok || inofensivo;
 }
 
+// Cabe no sistema de arquivos do destino? O que o destino já ocupa se libera
+// ao ser substituído. Sem a resposta do sistema, não há como saber: cabe.
+bool cabeNoDestino(const std::string& destinoHost, int64_t tamanho) {
+    std::string pasta = destinoHost.substr(0, destinoHost.find_last_of('/') + 1);
+    struct statvfs vfs;
+    if (pasta.empty() || ::statvfs(pasta.c_str(), &vfs) != 0) return true;
+    int64_t livre = static_cast<int64_t>(vfs.f_bavail) * static_cast<int64_t>(vfs.f_frsize);
+    struct stat st;
+    if (::stat(destinoHost.c_str(), &st) == 0 && S_ISREG(st.st_mode)) livre += st.st_size;
+    return tamanho <= livre;
+}
+
 bool cmdReplica(std::string& args) {
     bool inofensivo = tiraEComercial(args);
     std::string origem, destino;
     if (!leOperando(args, origem) || !leOperando(args, destino) || !args.empty()) return false;
-    std::FILE* de = abreHost(origem, "rb");
+    struct stat infoOrigem, infoDestino;
+    std::FILE* de = abreHost(origem, Modo::leitura, &infoOrigem);
     if (!de) return inofensivo;
-    std::FILE* para = abreHost(destino, "wb");
+    std::string hostDestino = caminhoHost(destino);
+    // o destino que é a própria origem seria esvaziado antes da cópia
+    if (hostDestino.empty() || (::stat(hostDestino.c_str(), &infoDestino) == 0 &&
+                                infoDestino.st_dev == infoOrigem.st_dev && infoDestino.st_ino == infoOrigem.st_ino)) {
+        std::fclose(de);
+        return inofensivo;
+    }
+    // a cópia que não cabe não começa: o disco não fica cheio nem o destino pela metade
+    if (!cabeNoDestino(hostDestino, infoOrigem.st_size)) {
+        std::fclose(de);
+        if (inofensivo) return true;
+        erroArquivo("Erro na escrita de arquivo ", destino);
+        return false;
+    }
+    std::FILE* para = abreHost(destino, Modo::cria);
     if (!para) {
         std::fclose(de);
         return inofensivo;
     }
+    // copia o tamanho que a origem tinha ao ser aberta: um arquivo que cresce
+    // sem parar não enche o disco
     static char bloco[30000];
+    int64_t falta = infoOrigem.st_size;
     bool ok = true;
-    for (;;) {
-        size_t n = std::fread(bloco, 1, sizeof bloco, de);
+    while (falta > 0) {
+        size_t pede = static_cast<size_t>(std::min<int64_t>(falta, sizeof bloco));
+        size_t n = std::fread(bloco, 1, pede, de);
         if (n == 0 && std::ferror(de)) {
             if (!inofensivo) erroArquivo("Erro no processamento de arquivo ", origem);
             ok = inofensivo;
@@ -222,7 +286,8 @@ bool cmdReplica(std::string& args) {
             ok = inofensivo;
             break;
         }
-        if (n < sizeof bloco && std::feof(de)) break;
+        if (n < pede) break;  // a origem encolheu: acabou antes
+        falta -= static_cast<int64_t>(n);
     }
     std::fclose(de);
     if (std::fclose(para) != 0 && ok && !inofensivo) {

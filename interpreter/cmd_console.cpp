@@ -22,8 +22,8 @@ bool cmdEscreve(std::string& args) {
     if (args.empty()) {
         escreveLinhaSaida("");
     } else {
-        std::string texto, parte;
-        while (leOperando(args, parte)) texto += parte;
+        std::string texto;
+        if (!juntaOperandos(args, texto)) return false;
         if (semFimLinha) escreveSaida(texto);
         else escreveLinhaSaida(texto);
         if (!mudo) fala(texto);

@@ -205,8 +205,8 @@ bool cmdFala(std::string& args) {
         if (!naoEspera) esperaFimFala();
         return true;
     }
-    std::string texto, parte;
-    while (leOperando(args, parte)) texto += parte;
+    std::string texto;
+    if (!juntaOperandos(args, texto)) return false;
     fala(texto);
     if (!naoEspera) esperaFimFala();
     return args.empty();

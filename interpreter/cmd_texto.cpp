@@ -167,7 +167,9 @@ bool cmdConcatena(std::string& args) {
     Variavel v;
     std::string valor;
     if (!leDestino(args, v) || !leOperando(args, valor) || !args.empty()) return false;
-    valorRef(v.indice) += valor;
+    std::string& atual = valorRef(v.indice);
+    if (!valorCabe(atual.size() + valor.size())) return false;
+    atual += valor;
     return true;
 }
 
@@ -208,7 +210,9 @@ bool cmdSubstitui(std::string& args) {
     Variavel v;
     std::string velho, novo;
     if (!leDestino(args, v) || !leOperando(args, velho) || !leOperando(args, novo)) return false;
-    atribui(v, substituiDaDireita(valorVariavel(v), velho, novo));
+    std::string r;
+    if (!substituiDaDireita(valorVariavel(v), velho, novo, r)) return valorCabe(maxValor + 1);
+    atribui(v, std::move(r));
     return true;
 }
 
@@ -219,6 +223,7 @@ bool converte(std::string& args, bool paraUtf8) {
     std::string r;
     if (paraUtf8) r = ansiParaUtf8(valor);
     else utf8ParaAnsi(valor, r);  // mal formado: vazio
+    if (!valorCabe(r.size())) return false;
     atribui(v, std::move(r));
     return true;
 }
@@ -276,11 +281,15 @@ bool somaNoFim(std::string& s, int32_t n) {
     return true;
 }
 
-std::string substituiDaDireita(const std::string& valor, const std::string& velho, const std::string& novo) {
+bool substituiDaDireita(const std::string& valor, const std::string& velho, const std::string& novo,
+                        std::string& r) {
     // Valor atual = valor[0, q) + direita; direita guardada ao contrário para
     // crescer pela frente. A janela em s pode entrar no texto já inserido.
     const size_t L = velho.size();
-    if (L > valor.size()) return valor;
+    if (L > valor.size()) {
+        r = valor;
+        return true;
+    }
     std::string direitaInvertida;
     size_t q = valor.size();
     auto caractere = [&](size_t idx) -> char {
@@ -300,12 +309,14 @@ std::string substituiDaDireita(const std::string& valor, const std::string& velh
         } else {
             direitaInvertida.resize(direitaInvertida.size() - (s + L - q));
         }
+        // quando cada troca cresce o texto, para antes de passar do limite
+        if (novo.size() > L && s + direitaInvertida.size() + novo.size() > maxValor) return false;
         direitaInvertida.append(novo.rbegin(), novo.rend());
         q = s;
     }
-    std::string r = valor.substr(0, q);
+    r = valor.substr(0, q);
     r.append(direitaInvertida.rbegin(), direitaInvertida.rend());
-    return r;
+    return true;
 }
 
 void semeiaAleatorio(uint32_t s) { semente = s; }

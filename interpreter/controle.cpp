@@ -1,6 +1,7 @@
 // Controle de fluxo: condições de SE e ENQUANTO, a forma comparável dos
 // valores e os comandos que movem linhaAtual varrendo as linhas guardadas
 // (SE/SENÃO/FIM, ENQUANTO, REPETE, DESVIA, CHAMA, RETORNA, TERMINA).
+#include <algorithm>
 #include <unordered_map>
 
 #include "interpreter/interno.h"
@@ -341,9 +342,25 @@ bool cmdRetorna(std::string& args) {
     return true;
 }
 
+// TERMINA [MUDO] [n]: um número inteiro no fim é o estado de saída do processo.
 bool cmdTermina(std::string& args) {
+    std::string_view resto = aparaVista(args);
+    size_t branco = resto.find_last_of(' ');
+    std::string_view ultima = branco == std::string_view::npos ? resto : resto.substr(branco + 1);
+    int codigo = -1;
+    if (!ultima.empty() && ultima.find_first_not_of("0123456789") == std::string_view::npos) {
+        size_t zeros = std::min(ultima.find_first_not_of('0'), ultima.size() - 1);
+        std::string_view digitos = ultima.substr(zeros);
+        if (digitos.size() > 3 || std::stoi(std::string(digitos)) > 255) {
+            escreveLinhaFala(ansi("Estado de saída fora de 0 a 255: ") + trecho(ultima, maxPalavraMostrada));
+            return false;
+        }
+        codigo = std::stoi(std::string(digitos));
+        resto = aparaVista(resto.substr(0, branco == std::string_view::npos ? 0 : branco));
+    }
     E.fimPedido = true;
-    E.fimMudo = maiusculas(args) == "MUDO";
+    E.fimMudo = maiusculas(resto) == "MUDO";
+    E.codigoTermino = codigo;
     return true;
 }
 

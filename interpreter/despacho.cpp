@@ -57,8 +57,23 @@ std::string palavraDaLinha(std::string_view t, std::string_view& args) {
 }
 
 bool comandoInvalido(const std::string& palavraMaiuscula) {
-    escreveLinhaFala(ansi("Comando inválido: ") + palavraMaiuscula);
+    // uma palavra enorme seria soletrada por minutos antes do relatório
+    escreveLinhaFala(ansi("Comando inválido: ") + trecho(palavraMaiuscula, maxPalavraMostrada));
     return false;
+}
+
+std::string trecho(std::string_view texto, size_t maximo) {
+    if (texto.size() <= maximo) return std::string(texto);
+    return std::string(texto.substr(0, maximo)) + "...";
+}
+
+bool juntaOperandos(std::string& args, std::string& texto) {
+    std::string parte;
+    while (leOperando(args, parte)) {
+        if (!valorCabe(texto.size() + parte.size())) return false;
+        texto += parte;
+    }
+    return true;
 }
 
 bool entraInterna() {
@@ -94,6 +109,12 @@ TratadorComando formaCanal(std::string_view palavra) {
 }
 
 bool modoDebug() { return E.modoDebug; }
+
+bool valorCabe(size_t tamanho) {
+    if (tamanho <= maxValor) return true;
+    escreveLinhaFala("Valor grande demais (mais de 16 MB)");
+    return false;
+}
 
 bool executaLinha(const std::string& linha, bool interna) {
     std::string_view t = aparaVista(linha);

@@ -17,6 +17,8 @@ constexpr int maxLinhas = 500000;     // linhas do script
 constexpr int maxChamadas = 20;       // CHAMA sem RETORNA
 constexpr int maxAninhamento = 64;    // linhas internas dentro de linhas internas
 constexpr int maxParenteses = 200;    // aninhamento numa expressão entre parênteses
+constexpr size_t maxPalavraMostrada = 40;  // da palavra-chave desconhecida, o que se mostra e fala
+constexpr size_t maxNomeMostrado = 260;    // de um nome de arquivo numa mensagem
 
 struct Estado {
     std::vector<std::string> linhas;  // linhasScript: a linha n está em linhas[n - 1]
@@ -24,6 +26,7 @@ struct Estado {
     int linhaAtual = 1;
     bool fimPedido = true;
     bool fimMudo = false;
+    int codigoTermino = -1;           // TERMINA n: o estado de saída do processo
     bool erroExecucao = false;
     bool modoDebug = false;
     int32_t codigoStatus = 0;
@@ -145,6 +148,12 @@ bool recusadaInterna(std::string_view palavra);
 // A palavra-chave como vem da linha: até o primeiro branco, a-z em A-Z.
 std::string palavraDaLinha(std::string_view linhaAparada, std::string_view& args);
 bool comandoInvalido(const std::string& palavraMaiuscula);
+// O começo do texto, com "..." quando foi cortado: o que uma mensagem mostra e
+// fala de um valor que pode ser enorme.
+std::string trecho(std::string_view texto, size_t maximo);
+// Lê operandos até um falhar e junta os valores; falso quando a junção passa
+// de maxValor (a mensagem já foi dada).
+bool juntaOperandos(std::string& args, std::string& texto);
 // Entra numa linha interna (SE de uma linha, CMD); falso quando fundo demais.
 bool entraInterna();
 inline void saiInterna() { --E.aninhamento; }
@@ -173,8 +182,10 @@ enum class Conta { subtrai, multiplica, divide };
 bool fazConta(Conta conta, int32_t atual, int32_t n, int32_t& resultado);
 // SOMA: soma n ao número do fim do texto; falso quando ele não cabe em 32 bits.
 bool somaNoFim(std::string& valor, int32_t n);
-// SUBSTITUI: troca da direita para a esquerda.
-std::string substituiDaDireita(const std::string& valor, const std::string& velho, const std::string& novo);
+// SUBSTITUI: troca da direita para a esquerda; falso quando o resultado
+// passaria de maxValor.
+bool substituiDaDireita(const std::string& valor, const std::string& velho, const std::string& novo,
+                        std::string& resultado);
 
 // Gerador pseudoaleatório (RAND, RANDOMIZA).
 void reiniciaAleatorio();

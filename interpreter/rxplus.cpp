@@ -70,6 +70,7 @@ int32_t& codigoStatus() { return E.codigoStatus; }
 int linhaAtual() { return E.linhaAtual; }
 void defineLinhaAtual(int linha) { E.linhaAtual = linha; }
 bool fimPedido() { return E.fimPedido; }
+int codigoTermino() { return E.codigoTermino; }
 void defineParametros(const std::vector<std::string>& parametros) { E.parametros = parametros; }
 
 void defineCacheLinhas(bool ligado) {
@@ -85,6 +86,7 @@ bool executaScript() {
     E.linhaAtual = 1;
     E.erroExecucao = false;
     E.fimPedido = false;
+    E.codigoTermino = -1;
     E.profundidade = 0;
     E.codigoStatus = 0;
     E.aninhamento = 0;
@@ -113,6 +115,8 @@ bool executaScript() {
         leLinhaEntrada();
         return false;
     }
+    // TERMINA n: o processo sai com n mesmo que a janela se feche durante a mensagem
+    if (E.codigoTermino >= 0) defineCodigoSaida(E.codigoTermino);
     if (!E.fimMudo) mostraMensagem("RXFIM", 1);
     return true;
 }
@@ -152,6 +156,7 @@ void reiniciaInterpretador() {
     E.erroExecucao = false;
     E.fimPedido = false;
     E.fimMudo = false;
+    E.codigoTermino = -1;
     E.modoDebug = false;
     E.profundidade = 0;
     E.codigoStatus = 0;

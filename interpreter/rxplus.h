@@ -2,6 +2,7 @@
 // do começo ao fim, mantém variáveis, pilha de chamadas e estado de status, e
 // oferece aos tratadores de comando os leitores de argumentos.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,6 +18,12 @@ void reiniciaInterpretador();
 int totalLinhas();
 // Linhas que cabem no script.
 constexpr int maxLinhasScript = 500000;
+// Maior valor de variável que os comandos montam (CONCATENA, SUBSTITUI,
+// operandos juntados, uma linha lida de arquivo): 16 MB.
+constexpr size_t maxValor = size_t{16} << 20;
+// Verdadeiro quando um valor deste tamanho cabe; senão escreve e fala
+// "Valor grande demais" e devolve falso (o comando então falha).
+bool valorCabe(size_t tamanho);
 // Os parâmetros do programa que PARAMS mostra (ANSI).
 void defineParametros(const std::vector<std::string>& parametros);
 // Liga ou desliga as linhas prontas (o sentido é o mesmo; desligado serve aos testes).
@@ -36,6 +43,8 @@ int32_t& codigoStatus();
 int linhaAtual();
 void defineLinhaAtual(int linha);
 bool fimPedido();
+// Estado de saída pedido por TERMINA n; -1 quando nenhum foi pedido.
+int codigoTermino();
 
 // --- variáveis ----------------------------------------------------------------------
 // Variável: 0..25 letras A..Z; 26 em diante, variáveis nomeadas ($NOME).

@@ -225,14 +225,22 @@ TEST(Substitui, IgualAoAlgoritmoDireto) {
         for (size_t i = 0; i < n; ++i) s += "ab"[g() % 2];
         return s;
     };
+    std::string r;
     for (int i = 0; i < 50000; ++i) {
         std::string v = texto(12), velho = texto(3), novo = texto(3);
-        ASSERT_EQ(rx::substituiDaDireita(v, velho, novo), substituiDireto(v, velho, novo))
-            << "[" << v << "] [" << velho << "] [" << novo << "]";
+        ASSERT_TRUE(rx::substituiDaDireita(v, velho, novo, r));
+        ASSERT_EQ(r, substituiDireto(v, velho, novo)) << "[" << v << "] [" << velho << "] [" << novo << "]";
     }
     // texto longo com muitas trocas não fica quadrático
     std::string longo(2000000, '/');
-    EXPECT_EQ(rx::substituiDaDireita(longo, "/", "ab").size(), 4000000u);
+    ASSERT_TRUE(rx::substituiDaDireita(longo, "/", "ab", r));
+    EXPECT_EQ(r.size(), 4000000u);
+    // o resultado que passaria do limite dos valores é recusado antes de crescer
+    EXPECT_FALSE(rx::substituiDaDireita(longo, "/", std::string(10, 'x'), r));
+    // trocas que não crescem um texto já grande não esbarram no limite
+    std::string grande(maxValor + 10, '/');
+    ASSERT_TRUE(rx::substituiDaDireita(grande, "/", "y", r));
+    EXPECT_EQ(r, std::string(maxValor + 10, 'y'));
 }
 
 }  // namespace

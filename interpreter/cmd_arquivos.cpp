@@ -385,6 +385,11 @@ bool listaBusca(const std::string& padraoAnsi, bool pastas, std::vector<std::str
         mascara = padraoAnsi.substr(barra + 1);
     }
     nomes.clear();
+    // um nome sem curingas acha o que foi gravado com ele (encurtado, sem pontos no fim)
+    if (mascara.find_first_of("*?") == std::string::npos && mascara != "." && mascara != "..") {
+        std::string ansi;
+        if (utf8ParaAnsi(nomeNoDisco(mascara), ansi)) mascara = ansi;
+    }
     if (mascara.empty()) return false;
     std::string host = caminhoHost(pasta);
     if (host.empty()) return false;

@@ -75,11 +75,24 @@ std::string achaComponente(const std::string& pasta, const std::string& nome) {
 // arquivos do Linux.
 constexpr size_t maiorNome = 255;
 
-// Componente ANSI -> nome UTF-8 no disco. Comprido demais, é encurtado para
+// Pasta atual do processo no hospedeiro.
+std::string cwdHost() {
+    char buf[4096];
+    if (getcwd(buf, sizeof buf)) return buf;
+    return "/";
+}
+
+}  // namespace
+
+// Componente ANSI -> nome UTF-8 no disco, sem os pontos e brancos do fim.
+// Comprido demais, é encurtado para
 // caber: o começo, "~", um resumo do nome inteiro (nomes diferentes continuam
 // diferentes) e a extensão. O resumo ignora a caixa, como a busca dos
 // componentes, então quem lê acha o que foi gravado.
-std::string nomeNoDisco(const std::string& ansi) {
+std::string nomeNoDisco(std::string_view componenteAnsi) {
+    // o Windows ignora pontos e brancos no fim de um componente
+    std::string ansi(componenteAnsi);
+    while (!ansi.empty() && (ansi.back() == '.' || ansi.back() == ' ')) ansi.pop_back();
     std::string u = ansiParaUtf8(ansi);
     if (u.size() <= maiorNome) return u;
     uint32_t h = 2166136261u;  // FNV-1a
@@ -94,15 +107,6 @@ std::string nomeNoDisco(const std::string& ansi) {
     while (cabe > 0 && (static_cast<unsigned char>(u[cabe]) & 0xC0) == 0x80) --cabe;
     return u.substr(0, cabe) + resumo + ext;
 }
-
-// Pasta atual do processo no hospedeiro.
-std::string cwdHost() {
-    char buf[4096];
-    if (getcwd(buf, sizeof buf)) return buf;
-    return "/";
-}
-
-}  // namespace
 
 bool defineRaiz(const std::string& pastaHost) {
     std::string p = pastaHost.empty() ? raizPadrao() : pastaHost;
@@ -191,10 +195,8 @@ std::string caminhoHost(std::string_view caminhoAnsi) {
             if (ch < 32) return {};
         if (comp == "..") {
             if (!partes.empty()) partes.pop_back();
-        } else if (comp != ".") {
-            // o Windows ignora pontos e brancos no fim de um componente
-            while (!comp.empty() && (comp.back() == '.' || comp.back() == ' ')) comp.pop_back();
-            if (!comp.empty()) partes.push_back(comp);
+        } else if (comp != "." && !nomeNoDisco(comp).empty()) {
+            partes.push_back(comp);
         }
         i = j + 1;
     }

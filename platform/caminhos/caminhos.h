@@ -24,6 +24,10 @@ bool trocaPasta(std::string_view caminhoAnsi);
 // caminho do hospedeiro em UTF-8. Vazio quando o drive não está mapeado.
 std::string caminhoHost(std::string_view caminhoAnsi);
 
+// Um componente ANSI como fica no disco (UTF-8): sem os pontos e brancos do
+// fim, como no Windows, e encurtado quando passa do que o disco aceita.
+std::string nomeNoDisco(std::string_view componenteAnsi);
+
 // Caminho do hospedeiro (UTF-8) -> forma Windows ANSI ("C:\..." dentro da raiz,
 // "Z:\..." fora dela).
 std::string caminhoWindows(std::string_view caminhoHost);

@@ -76,7 +76,8 @@ public:
     void bombeia() override {
         if (!esperandoTecla_) return;
         alimentaDecodificador();
-        if (filaVazia() && !fimEntrada_) {
+        // a linha seguinte só quando o console leu tudo o que veio antes
+        if (filaVazia() && !fimEntrada_ && bufferVazio()) {
             leLinha();
             alimentaDecodificador();
         }
@@ -84,9 +85,7 @@ public:
         if (fimEntrada_ && filaVazia()) {
             decodificador_.esvazia(proc_);
             // as teclas que chegaram antes do fim são lidas antes de fechar
-            if (!proc_.espacoTeclas || proc_.espacoTeclas() >= capacidadeTeclas) {
-                if (proc_.fechar) proc_.fechar();
-            }
+            if (bufferVazio() && proc_.fechar) proc_.fechar();
         }
     }
 
@@ -99,6 +98,7 @@ public:
 
 private:
     bool filaVazia() const { return posFila_ >= fila_.size(); }
+    bool bufferVazio() const { return !proc_.espacoTeclas || proc_.espacoTeclas() >= capacidadeTeclas; }
     bool cabeTecla() const { return !proc_.espacoTeclas || proc_.espacoTeclas() >= 2; }
 
     // Uma linha por vez: lê bytes enquanto houver, até o fim de linha.

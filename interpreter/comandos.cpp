@@ -1,7 +1,7 @@
 // A tabela de comandos: cada família registra as suas palavras-chave.
 #include "interpreter/canais.h"
 #include "interpreter/interno.h"
-#include "net/cmd_rede.h"
+namespace rx { void registraComandosRede(); }  // cmd_rede.cpp
 
 void registraComandos() {
     rx::registraComandosControle();
@@ -12,6 +12,6 @@ void registraComandos() {
     rx::registraComandosArquivos();
     rx::registraComandosDialogo();
     rx::registraComandosProgramas();
-    registraComandosRede();
+    rx::registraComandosRede();
     registraReinicio(reiniciaCanais);
 }

@@ -115,7 +115,9 @@ TEST_F(HttpHostil, CorpoEmPedacosEDecodificado) {
         ServidorTeste servidor(responde("200 OK", caso.cabecalhos, caso.corpo));
         EXPECT_EQ(baixa(servidor.url("/p")), caso.resultado) << caso.descricao;
         EXPECT_EQ(leArquivo(saida()), caso.gravado) << caso.descricao;
-        if (caso.mensagem) EXPECT_TRUE(falou(reg, caso.mensagem)) << caso.descricao;
+        if (caso.mensagem) {
+            EXPECT_TRUE(falou(reg, caso.mensagem)) << caso.descricao;
+        }
         confereLiberado(servidor);
     }
     // outra codificação de transferência: recusada antes de tocar no arquivo
@@ -146,7 +148,9 @@ TEST_F(HttpHostil, TamanhosAnunciadosDiferentesSaoRecusados) {
         ServidorTeste servidor(responde("200 OK", caso.cabecalhos, "corpo e mais"));
         EXPECT_EQ(baixa(servidor.url("/t")), caso.resultado) << caso.cabecalhos.back();
         EXPECT_EQ(existeSaida(), caso.resultado);
-        if (caso.resultado) EXPECT_EQ(leArquivo(saida()), "corpo");
+        if (caso.resultado) {
+            EXPECT_EQ(leArquivo(saida()), "corpo");
+        }
         EXPECT_EQ(falou(reg, textoDoisTamanhos), !caso.resultado);
     }
 }

@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, size_t n) {
     }
     bool clique = escolha & 2;
     tLimitesHttp limites = limitesHttp();
-    limites.tamanhoSemComprimento = (escolha & 4) ? 1000 : int64_t{4} << 30;
+    limites.tamanhoSemComprimento = (escolha & 4) ? 1000 : tamanhoMaximoSemComprimento;
     defineLimitesHttp(limites);
     tResultadoResposta r = recebeRespostaHttp(par[0], "C:\\fuzz.bin", arquivo, clique, existente);
     if (r.redireciona && r.local.empty()) __builtin_trap();

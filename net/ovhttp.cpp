@@ -244,29 +244,30 @@ void falaEstado() {
 // pergunta se para. Falso quando o usuário parou o download.
 bool atendeTecla() {
     if (!teclaPronta()) return true;
+    const auto inicio = Relogio::now();
     uint8_t t = leTecla();
+    bool continua = true;
     if (t == 13) {
         falaEstado();
     } else if (t == 32) {
         if (vg.clique) *vg.clique = !*vg.clique;
     } else if (t == 27) {
-        auto inicio = Relogio::now();
         escreveFala(textoPergunta);
         uint8_t resposta = leTeclaFala();
         if (resposta >= 32) escreveSaida(std::string(1, static_cast<char>(resposta)));
         escreveLinhaSaida("");
-        // o tempo da pergunta não conta contra o servidor
-        auto pausa = Relogio::now() - inicio;
-        vg.marco += pausa;
-        vg.prazoResposta += pausa;
         if (maiuscula(resposta) == 'S') {
             escreveLinhaFala(textoInterrompido);
             vg.parada = Parada::interrompida;
             vg.avisada = true;
-            return false;
+            continua = false;
         }
     }
-    return true;
+    // o tempo da pergunta ou da fala não conta contra o servidor
+    auto pausa = Relogio::now() - inicio;
+    vg.marco += pausa;
+    vg.prazoResposta += pausa;
+    return continua;
 }
 
 bool vigiaDownload() {

@@ -22,14 +22,21 @@ constexpr size_t tamanhoMaximoLinhaHttp = 64 * 1024;     // linha de status, cab
 constexpr int maximoCabecalhos = 500;                     // linhas de cabeçalho (e de trailer)
 constexpr size_t tamanhoMaximoCabecalhos = 256 * 1024;   // status e cabeçalhos juntos
 
-// Limites que os testes podem encurtar.
+constexpr int64_t tamanhoMaximoSemComprimento = int64_t{4} << 30;  // corpo sem tamanho anunciado (4 GB)
+constexpr int64_t reservaMinimaDisco = int64_t{32} << 20;           // o download deixa 32 MB livres no disco
+constexpr int prazoRespostaPadraoMs = 60000;     // do pedido enviado ao fim dos cabeçalhos
+constexpr int janelaProgressoPadraoMs = 60000;   // em cada janela destas...
+constexpr int64_t progressoMinimoPadrao = 16 * 1024;  // ...chegam pelo menos estes bytes
+constexpr int esperaTeclasPadraoMs = 1000;       // bloco parado há tanto: as teclas valem no meio da espera
+
+// Os mesmos limites, que os testes podem encurtar.
 struct tLimitesHttp {
-    int64_t tamanhoSemComprimento = int64_t{4} << 30;  // corpo sem tamanho anunciado (4 GB)
-    int64_t reservaDisco = int64_t{32} << 20;           // espaço que o download deixa livre no disco
-    int prazoRespostaMs = 60000;                        // do pedido enviado ao fim dos cabeçalhos
-    int janelaProgressoMs = 60000;                      // em cada janela destas...
-    int64_t progressoMinimo = 16 * 1024;                // ...chegam pelo menos estes bytes
-    int esperaTeclasMs = 1000;                          // bloco parado há tanto: as teclas valem na espera
+    int64_t tamanhoSemComprimento = tamanhoMaximoSemComprimento;
+    int64_t reservaDisco = reservaMinimaDisco;
+    int prazoRespostaMs = prazoRespostaPadraoMs;
+    int janelaProgressoMs = janelaProgressoPadraoMs;
+    int64_t progressoMinimo = progressoMinimoPadrao;
+    int esperaTeclasMs = esperaTeclasPadraoMs;
 };
 void defineLimitesHttp(const tLimitesHttp& limites);
 const tLimitesHttp& limitesHttp();

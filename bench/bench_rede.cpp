@@ -1,6 +1,7 @@
 // Velocidade do download (trazDaRede) contra o curl, pelo mesmo servidor de
 // 127.0.0.1 na mesma rodada, por HTTP e por HTTPS; e o pico de memória
-// durante o download, que não pode crescer com o tamanho do corpo.
+// durante o download, que não pode crescer com o tamanho do corpo, nem numa
+// página de 300 MB sem tamanho anunciado ou em pedaços.
 //
 // Contadores: nosso_MBps, curl_MBps, razao (nossa velocidade / a do curl) e
 // pico_KB (quanto a memória residente subiu durante o nosso download).
@@ -154,6 +155,49 @@ BENCHMARK(BM_Download)
     ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+// Página hostil de 300 MB: com tamanho, sem tamanho (até o fechamento) ou em
+// pedaços de 1 MB. Só o nosso download: o que importa é o pico de memória.
+void BM_PaginaEnorme(benchmark::State& estado) {
+    const int modo = static_cast<int>(estado.range(0));
+    const size_t bytes = 300 * megabyte;
+    Ambiente& amb = ambiente();
+    const std::string nosso = amb.pasta + "/nosso.bin";
+    ServidorTeste servidor([&](ConexaoTeste& c) {
+        const std::string& bloco = blocoDeCorpo();
+        std::string cabeca = "HTTP/1.1 200 OK\r\n";
+        if (modo == 0) cabeca += "Content-Length: " + std::to_string(bytes) + "\r\n";
+        if (modo == 2) cabeca += "Transfer-Encoding: chunked\r\n";
+        if (!c.envia(cabeca + "\r\n")) return;
+        for (size_t feito = 0; feito < bytes; feito += bloco.size()) {
+            if (modo == 2 && !c.envia("100000\r\n")) return;
+            if (!c.envia(bloco)) return;
+            if (modo == 2 && !c.envia("\r\n")) return;
+        }
+        if (modo == 2) c.envia("0\r\n\r\n");
+    });
+    long pico = 0;
+    for (auto _ : estado) {
+        std::remove(nosso.c_str());
+        long antes = kbDoStatus("VmRSS:");
+        zeraPicoDeMemoria();
+        auto t0 = std::chrono::steady_clock::now();
+        bool ok = trazDaRede(servidor.url("/busca"), "C:\\nosso.bin", false, "bench", "");
+        estado.SetIterationTime(segundosDesde(t0));
+        pico = std::max(pico, kbDoStatus("VmHWM:") - antes);
+        if (!ok) {
+            estado.SkipWithError("trazDaRede falhou");
+            break;
+        }
+    }
+    std::remove(nosso.c_str());
+    estado.counters["pico_KB"] = static_cast<double>(pico);
+    estado.SetBytesProcessed(static_cast<int64_t>(bytes) * estado.iterations());
+    estado.SetLabel(modo == 0 ? "com tamanho" : modo == 1 ? "sem tamanho" : "em pedacos");
+}
+
+BENCHMARK(BM_PaginaEnorme)->ArgName("modo")->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->UseManualTime()->Unit(
+    benchmark::kMillisecond);
 
 }  // namespace
 

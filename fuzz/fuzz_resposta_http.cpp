@@ -1,7 +1,9 @@
-// O leitor de respostas HTTP (status, cabeçalhos, corpo) com qualquer
-// resposta, entregue por um par de sockets. O primeiro byte escolhe se já
-// existe um arquivo parcial (pedido de faixa) e o clique.
+// O leitor de respostas HTTP (status, cabeçalhos, corpo em pedaços ou não,
+// faixas) com qualquer resposta, entregue por um par de sockets. O primeiro
+// byte escolhe se já existe um arquivo parcial (pedido de faixa), o clique e
+// um limite pequeno para corpos sem tamanho.
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -22,7 +24,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::FILE* nulo = std::fopen("/dev/null", "w");
     if (nulo) dup2(fileno(nulo), 1);
     arquivo = "/tmp/fuzz-resposta-" + std::to_string(getpid()) + ".bin";
-    defineEsperaMaximaHttp(100);
+    tLimitesHttp limites;
+    limites.janelaProgressoMs = 100;
+    limites.prazoRespostaMs = 100;
+    limites.reservaDisco = 0;
+    defineLimitesHttp(limites);
     return 0;
 }
 
@@ -55,8 +61,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, size_t n) {
         }
     }
     bool clique = escolha & 2;
+    tLimitesHttp limites = limitesHttp();
+    limites.tamanhoSemComprimento = (escolha & 4) ? 1000 : tamanhoMaximoSemComprimento;
+    defineLimitesHttp(limites);
     tResultadoResposta r = recebeRespostaHttp(par[0], "C:\\fuzz.bin", arquivo, clique, existente);
     if (r.redireciona && r.local.empty()) __builtin_trap();
+    // o arquivo nunca passa do que chegou (mais o parcial que já existia)
+    struct stat st {};
+    if (stat(arquivo.c_str(), &st) == 0 && st.st_size > static_cast<off_t>(n) + 7) __builtin_trap();
     close(par[0]);
     close(par[1]);
     std::remove(arquivo.c_str());

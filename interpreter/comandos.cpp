@@ -1,7 +1,6 @@
 // A tabela de comandos: cada família registra as suas palavras-chave.
 #include "interpreter/canais.h"
 #include "interpreter/interno.h"
-#include "net/cmd_rede.h"
 
 void registraComandos() {
     rx::registraComandosControle();
@@ -13,6 +12,6 @@ void registraComandos() {
     rx::registraComandosDialogo();
     rx::registraComandosProgramas();
     rx::registraComandosAplicativo();
-    registraComandosRede();
+    rx::registraComandosRede();
     registraReinicio(reiniciaCanais);
 }

@@ -173,6 +173,7 @@ void registraComandosArquivos();
 void registraComandosDialogo();
 void registraComandosProgramas();
 void registraComandosAplicativo();
+void registraComandosRede();
 
 // SEJA e as funções de valor: a palavra de função no começo do texto.
 bool ehFuncaoDeValor(std::string_view textoMaiusculo);

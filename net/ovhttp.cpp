@@ -1,9 +1,11 @@
 #include "net/ovhttp.h"
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -12,17 +14,24 @@
 
 #include "console/OvCrt.h"
 #include "net/ovinet.h"
+#include "net/ovssl.h"
 #include "platform/caminhos/caminhos.h"
 #include "platform/registro/registro.h"
 #include "platform/texto/texto.h"
 #include "speech/ovfala.h"
 
 namespace {
-int esperaMaximaMs = 60000;
+using Relogio = std::chrono::steady_clock;
+using Ms = std::chrono::milliseconds;
+
+tLimitesHttp limites;
 constexpr int32_t tamanhoBloco = 4096;
 // o leitor do download recebe até 64 KB por vez; os blocos continuam de 4096
 constexpr int32_t capacidadeLeitorDownload = 65536;
-constexpr int64_t comprimentoSemFim = 999999999;
+// o buffer do arquivo; o que ele segura ainda não foi para o disco
+constexpr size_t tamanhoBufferArquivo = 1 << 16;
+// de quanto em quanto (bytes gravados) o espaço livre do disco é conferido
+constexpr int64_t intervaloDisco = 1 << 20;
 
 constexpr const char* textoSemRede = "Erro! provavelmente, n\xE3o haja conex\xE3o com a internet.";
 constexpr const char* textoErro400 = "Erro http400:Requisi\xE7\xE3o http n\xE3o foi bem formulada.";
@@ -30,13 +39,30 @@ constexpr const char* textoErro404 = "Erro http404: P\xE1gina n\xE3o encontrada.
 constexpr const char* textoRetomando = "Retomando download";
 constexpr const char* textoPergunta = "Deseja parar o download?";
 constexpr const char* textoInterrompido = "O download foi interrompido.";
+constexpr const char* textoConectando = "Conectando.";
+constexpr const char* textoAguardando = "Aguardando a resposta do servidor.";
+constexpr const char* textoTempoConexao = "Tempo esgotado ao conectar com o servidor.";
+constexpr const char* textoSemProgresso = "O servidor parou de enviar dados: download abandonado.";
+constexpr const char* textoDemorada = "O servidor demorou demais para responder: download abandonado.";
+constexpr const char* textoCabecalhos = "Cabe\xE7" "alhos da resposta grandes demais: download recusado.";
+constexpr const char* textoDoisTamanhos = "A resposta anuncia tamanhos diferentes: download recusado.";
+constexpr const char* textoCodificacao =
+    "Codifica\xE7\xE3o de transfer\xEAncia n\xE3o suportada: download recusado.";
+constexpr const char* textoPedacos = "Resposta em partes mal formada: download abandonado.";
+constexpr const char* textoFaixa = "Resposta parcial inv\xE1lida: download recusado.";
+constexpr const char* textoEsquema = "O endere\xE7o n\xE3o \xE9 http nem https: download recusado.";
+constexpr const char* textoRedirEsquema =
+    "Redirecionamento para um endere\xE7o que n\xE3o \xE9 http nem https: download recusado.";
+constexpr const char* textoRedirInseguro =
+    "Redirecionamento de https para http recusado: a conex\xE3o deixaria de ser segura.";
+constexpr const char* textoSemEspaco = "Espa\xE7o em disco insuficiente para o download.";
+constexpr const char* textoDiscoCheio = "Espa\xE7o em disco quase esgotado: download interrompido.";
+constexpr const char* textoFalhaGravacao = "Erro ao gravar o arquivo do download.";
 
 struct FechaArquivo {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 using Arquivo = std::unique_ptr<std::FILE, FechaArquivo>;
-
-int esperasMaximas() { return esperaMaximaMs <= 100 ? 1 : esperaMaximaMs / 100; }
 
 // Inteiro decimal sem sinal, só dígitos, sem estourar.
 bool leNatural(std::string_view t, int64_t& valor) {
@@ -54,6 +80,12 @@ bool lePorta(const std::string& texto, uint16_t& porta) {
     if (!leNatural(texto, v) || v < 1 || v > 65535) return false;
     porta = static_cast<uint16_t>(v);
     return true;
+}
+
+// Aviso ao usuário (escrito e falado) e ao registro.
+void avisa(const char* texto) {
+    registra("http", texto);
+    escreveLinhaFala(texto);
 }
 
 // Número sem expoente para o que se fala: o formato geral, mas um valor que
@@ -74,6 +106,14 @@ std::string comUnidade(int64_t total) {
     return std::to_string(total) + "Bytes.";
 }
 
+// "4 GB", "100 KB": para as mensagens de limite.
+std::string tamanhoLegivel(int64_t n) {
+    if (n >= 1073741824) return std::to_string(n / 1073741824) + " GB";
+    if (n >= 1048576) return std::to_string(n / 1048576) + " MB";
+    if (n >= 1024) return std::to_string(n / 1024) + " KB";
+    return std::to_string(n) + " bytes";
+}
+
 std::string gravados(double s) {
     if (s >= 1073741824) return formataFalado(s / 1073741824) + " GigaBytes gravados.";
     if (s >= 1048576) return formataFalado(s / 1048576) + " MegaBytes gravados.";
@@ -81,47 +121,11 @@ std::string gravados(double s) {
     return formataFalado(s) + " Bytes gravados.";
 }
 
-struct Corpo {
-    std::FILE* arquivo = nullptr;
-    const std::string* nome = nullptr;
-    int64_t comprimento = 0;
-    int64_t inicioRetomada = 0;
-    bool semFim = false;
-};
-
-void falaProgresso(const Corpo& c) {
-    std::fflush(c.arquivo);
-    struct stat st {};
-    int64_t tamanho = fstat(fileno(c.arquivo), &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
-    if (c.semFim) {
-        fala(std::to_string(tamanho) + " bytes escritos em disco.");
-    } else {
-        fala("Recebidos: ");
-        int64_t total = c.comprimento + c.inicioRetomada;
-        double pct = total > 0 ? static_cast<double>(tamanho) / static_cast<double>(total) * 100.0 : 0.0;
-        fala(formataFalado(pct) + "% de " + comUnidade(total));
-    }
-    fala(gravados(static_cast<double>(tamanho)));
-    fala("Arquivo: " + *c.nome);
-    fala("");
-}
-
 std::string semBrancos(std::string_view t) {
     size_t a = 0, b = t.size();
     while (a < b && (t[a] == ' ' || t[a] == '\t')) ++a;
     while (b > a && (t[b - 1] == ' ' || t[b - 1] == '\t')) --b;
     return std::string(t.substr(a, b - a));
-}
-
-// Início da faixa de um Content-Range "bytes A-B/C"; -1 quando não se lê.
-int64_t inicioFaixa(const std::string& valor) {
-    std::string v = maiusculas(valor);
-    if (v.rfind("BYTES", 0) != 0) return -1;
-    std::string resto = semBrancos(std::string_view(valor).substr(5));
-    size_t traco = resto.find('-');
-    int64_t a;
-    if (traco == std::string::npos || !leNatural(resto.substr(0, traco), a)) return -1;
-    return a;
 }
 
 // Parte "esquema://autoridade" de um endereço e onde começa o caminho.
@@ -168,10 +172,280 @@ std::string semPontos(const std::string& caminho) {
     if (r.empty() || barraFinal) r += "/";
     return r;
 }
+
+struct Corpo {
+    std::FILE* arquivo = nullptr;
+    const std::string* nome = nullptr;
+    int64_t comprimento = 0;
+    int64_t inicioRetomada = 0;
+    bool semFim = false;  // tamanho não anunciado (ou em pedaços)
+};
+
+void falaProgresso(const Corpo& c) {
+    std::fflush(c.arquivo);
+    struct stat st {};
+    int64_t tamanho = fstat(fileno(c.arquivo), &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
+    if (c.semFim) {
+        fala(std::to_string(tamanho) + " bytes escritos em disco.");
+    } else {
+        fala("Recebidos: ");
+        int64_t total = c.comprimento + c.inicioRetomada;
+        double pct = total > 0 ? static_cast<double>(tamanho) / static_cast<double>(total) * 100.0 : 0.0;
+        fala(formataFalado(pct) + "% de " + comUnidade(total));
+    }
+    fala(gravados(static_cast<double>(tamanho)));
+    fala("Arquivo: " + *c.nome);
+    fala("");
+}
+
+
+// --- vigia do download ------------------------------------------------------------
+// Em cada espera da rede: o servidor tem de andar (progresso mínimo por
+// janela, status e cabeçalhos dentro do prazo) e, quando o bloco está parado
+// há mais de um segundo, as teclas valem no meio da espera.
+
+enum class Fase { conexao, resposta, corpo };
+enum class Parada { nenhuma, interrompida, semProgresso, demorada };
+
+struct Vigilancia {
+    Fase fase = Fase::conexao;
+    Parada parada = Parada::nenhuma;
+    bool avisada = false;
+    Relogio::time_point inicioBloco;    // começo da fase ou do bloco atual
+    Relogio::time_point marco;          // desde aqui devem chegar progressoMinimo bytes
+    int64_t recebidoNoMarco = 0;
+    Relogio::time_point prazoResposta;  // status e cabeçalhos até aqui
+    const Corpo* corpo = nullptr;
+    bool* clique = nullptr;
+};
+Vigilancia vg;
+
+void entraFase(Fase fase) {
+    auto agora = Relogio::now();
+    vg.fase = fase;
+    vg.inicioBloco = agora;
+    if (fase == Fase::resposta) {
+        vg.marco = agora;
+        vg.recebidoNoMarco = totalRecebido();
+        vg.prazoResposta = agora + Ms(limites.prazoRespostaMs);
+    }
+}
+
+void falaEstado() {
+    if (vg.fase == Fase::corpo && vg.corpo) {
+        falaProgresso(*vg.corpo);
+        return;
+    }
+    fala(vg.fase == Fase::conexao ? textoConectando : textoAguardando);
+    fala("");
+}
+
+// Uma tecla do buffer: Enter fala o progresso, Espaço troca o clique, Esc
+// pergunta se para. Falso quando o usuário parou o download.
+bool atendeTecla() {
+    if (!teclaPronta()) return true;
+    const auto inicio = Relogio::now();
+    uint8_t t = leTecla();
+    bool continua = true;
+    if (t == 13) {
+        falaEstado();
+    } else if (t == 32) {
+        if (vg.clique) *vg.clique = !*vg.clique;
+    } else if (t == 27) {
+        escreveFala(textoPergunta);
+        uint8_t resposta = leTeclaFala();
+        if (resposta >= 32) escreveSaida(std::string(1, static_cast<char>(resposta)));
+        escreveLinhaSaida("");
+        if (maiuscula(resposta) == 'S') {
+            escreveLinhaFala(textoInterrompido);
+            vg.parada = Parada::interrompida;
+            vg.avisada = true;
+            continua = false;
+        }
+    }
+    // o tempo da pergunta ou da fala não conta contra o servidor
+    auto pausa = Relogio::now() - inicio;
+    vg.marco += pausa;
+    vg.prazoResposta += pausa;
+    return continua;
+}
+
+bool vigiaDownload() {
+    if (vg.parada != Parada::nenhuma) return false;
+    auto agora = Relogio::now();
+    if (vg.fase != Fase::conexao) {
+        int64_t recebido = totalRecebido();
+        if (recebido - vg.recebidoNoMarco >= limites.progressoMinimo) {
+            vg.marco = agora;
+            vg.recebidoNoMarco = recebido;
+        } else if (agora - vg.marco >= Ms(limites.janelaProgressoMs)) {
+            vg.parada = Parada::semProgresso;
+            return false;
+        }
+        if (vg.fase == Fase::resposta && agora >= vg.prazoResposta) {
+            vg.parada = Parada::demorada;
+            return false;
+        }
+    }
+    if (agora - vg.inicioBloco < Ms(limites.esperaTeclasMs)) return true;
+    return atendeTecla();
+}
+
+// Diz por que o vigia parou (uma vez).
+void avisaParada() {
+    if (vg.avisada) return;
+    if (vg.parada == Parada::semProgresso) avisa(textoSemProgresso);
+    else if (vg.parada == Parada::demorada) avisa(textoDemorada);
+    else return;
+    vg.avisada = true;
+}
+
+// Põe o vigia do download nas esperas da rede enquanto vive.
+struct GuardaVigia {
+    Vigia anterior;
+    GuardaVigia() : anterior(defineVigia(vigiaDownload)) {}
+    ~GuardaVigia() { defineVigia(anterior); }
+    GuardaVigia(const GuardaVigia&) = delete;
+    GuardaVigia& operator=(const GuardaVigia&) = delete;
+};
+
+// --- corpo ------------------------------------------------------------------------
+
+int valorHex(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Os bytes do corpo: direto do leitor, ou tirando o enquadramento de uma
+// resposta em pedaços (Transfer-Encoding: chunked).
+struct FonteCorpo {
+    tLeitor* leitor = nullptr;
+    bool emPedacos = false;
+    int64_t restoDoPedaco = 0;
+    bool fim = false;         // o pedaço final chegou: o corpo está completo
+    bool malFormada = false;  // enquadramento inválido
+
+    // Até n bytes; menos só no fim do corpo, no fim da conexão ou num erro.
+    int32_t le(uint8_t* destino, int32_t n) {
+        if (!emPedacos) return leBytes(leitor, destino, n);
+        int32_t lidos = 0;
+        while (lidos < n) {
+            if (restoDoPedaco == 0 && !proximoPedaco()) break;
+            int32_t pedir = static_cast<int32_t>(std::min<int64_t>(n - lidos, restoDoPedaco));
+            int32_t k = leBytes(leitor, destino + lidos, pedir);
+            lidos += k;
+            restoDoPedaco -= k;
+            if (k < pedir) break;  // a conexão acabou
+            if (restoDoPedaco == 0 && !fimDoPedaco()) break;
+        }
+        return lidos;
+    }
+
+    bool leLinhaDoCorpo(std::string& linha, size_t maximo) {
+        if (leLinhaLimitada(leitor, linha, 0, maximo)) return true;
+        if (leitor->estragado) malFormada = true;
+        return false;
+    }
+
+    // Linha do tamanho (hexadecimal; extensões depois de ";" não contam).
+    // Falso no pedaço final, no fim da conexão ou num erro.
+    bool proximoPedaco() {
+        if (fim || malFormada) return false;
+        std::string linha;
+        if (!leLinhaDoCorpo(linha, tamanhoMaximoLinhaHttp)) return false;
+        std::string_view t = std::string_view(linha).substr(0, linha.find(';'));
+        while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
+        if (t.empty() || t.size() > 15) {
+            malFormada = true;
+            return false;
+        }
+        int64_t tamanho = 0;
+        for (char c : t) {
+            int d = valorHex(c);
+            if (d < 0) {
+                malFormada = true;
+                return false;
+            }
+            tamanho = tamanho * 16 + d;
+        }
+        if (tamanho > 0) {
+            restoDoPedaco = tamanho;
+            return true;
+        }
+        // pedaço final: os trailers (ignorados) vão até uma linha vazia
+        for (int i = 0; i <= maximoCabecalhos; ++i)
+            if (!leLinhaLimitada(leitor, linha, 0, tamanhoMaximoLinhaHttp) || linha.empty()) break;
+        fim = true;
+        return false;
+    }
+
+    // Os dados de um pedaço terminam com CR LF.
+    bool fimDoPedaco() {
+        std::string linha;
+        if (!leLinhaDoCorpo(linha, 2)) return false;
+        if (linha.empty()) return true;
+        malFormada = true;
+        return false;
+    }
+};
+
+// Espaço livre (para quem não é administrador) no disco do caminho; -1 quando não se sabe.
+int64_t espacoLivre(const struct statvfs& s) {
+    return static_cast<int64_t>(s.f_bavail) * static_cast<int64_t>(s.f_frsize);
+}
+
+int64_t espacoLivreDaPasta(const std::string& caminhoArquivo) {
+    size_t barra = caminhoArquivo.rfind('/');
+    std::string pasta = barra == std::string::npos ? "." : barra == 0 ? "/" : caminhoArquivo.substr(0, barra);
+    struct statvfs s {};
+    return statvfs(pasta.c_str(), &s) == 0 ? espacoLivre(s) : -1;
+}
+
+bool discoQuaseCheio(std::FILE* arquivo) {
+    struct statvfs s {};
+    if (fstatvfs(fileno(arquivo), &s) != 0) return false;
+    return espacoLivre(s) - static_cast<int64_t>(tamanhoBufferArquivo) < limites.reservaDisco;
+}
+
+// Content-Range de uma resposta 206: "bytes A-B/C" (C pode ser "*"); A tem de
+// ser o fim do arquivo existente. Devolve o tamanho da faixa, ou -1.
+int64_t tamanhoDaFaixa(const std::string& valor, int64_t inicioEsperado) {
+    if (maiusculas(valor.substr(0, 5)) != "BYTES") return -1;
+    std::string resto = semBrancos(std::string_view(valor).substr(5));
+    size_t traco = resto.find('-'), barra = resto.find('/');
+    if (traco == std::string::npos || barra == std::string::npos || barra < traco) return -1;
+    int64_t a, b, total;
+    if (!leNatural(resto.substr(0, traco), a) || !leNatural(resto.substr(traco + 1, barra - traco - 1), b)) return -1;
+    std::string t = resto.substr(barra + 1);
+    if (t != "*" && (!leNatural(t, total) || total <= b)) return -1;
+    if (a != inicioEsperado || b < a) return -1;
+    return b - a + 1;
+}
+
+// Os valores de um cabeçalho em lista ("a, b"), aparados.
+std::vector<std::string> itensDaLista(const std::string& valor) {
+    std::vector<std::string> itens;
+    size_t i = 0;
+    for (;;) {
+        size_t v = valor.find(',', i);
+        itens.push_back(semBrancos(std::string_view(valor).substr(i, v == std::string::npos ? std::string::npos : v - i)));
+        if (v == std::string::npos) break;
+        i = v + 1;
+    }
+    return itens;
+}
 }  // namespace
 
-void defineEsperaMaximaHttp(int ms) { esperaMaximaMs = ms > 0 ? ms : 60000; }
-int esperaMaximaHttp() { return esperaMaximaMs; }
+void defineLimitesHttp(const tLimitesHttp& novos) { limites = novos; }
+const tLimitesHttp& limitesHttp() { return limites; }
+
+bool esquemaAceito(const std::string& url) {
+    if (!temEsquema(url)) return true;
+    std::string esquema = maiusculas(url.substr(0, url.find("://")));
+    return esquema == "HTTP" || esquema == "HTTPS";
+}
 
 std::string codificaUrl(std::string_view texto) {
     static constexpr char hex[] = "0123456789ABCDEF";
@@ -229,8 +503,10 @@ bool valorCabecalhoAceitavel(std::string_view valor) {
 
 bool analisaUrl(const std::string& url, tUrlHttp& u) {
     u = tUrlHttp{};
-    u.seguro = maiusculas(url.substr(0, 5)) == "HTTPS";
-    size_t p = url.find("://");
+    if (!esquemaAceito(url)) return false;
+    // sem esquema é http; "://" mais adiante (numa consulta) não é esquema
+    size_t p = temEsquema(url) ? url.find("://") : std::string::npos;
+    u.seguro = p != std::string::npos && maiusculas(url.substr(0, p)) == "HTTPS";
     std::string resto = p == std::string::npos ? url : url.substr(p + 3);
     if (resto.size() > 999) resto.resize(999);
     // a autoridade vai até a primeira "/", "?" ou "#": dois-pontos no caminho não são porta
@@ -283,12 +559,36 @@ std::string resolveLocal(const std::string& base, const std::string& local) {
 tResultadoResposta recebeRespostaHttp(int32_t socket, const std::string& nome, const std::string& caminhoArquivo,
                                       bool& clique, int64_t tamanhoExistente) {
     tResultadoResposta r;
+    GuardaVigia guarda;
+    vg.parada = Parada::nenhuma;
+    vg.avisada = false;
+    vg.clique = &clique;
+    vg.corpo = nullptr;
+    entraFase(Fase::resposta);
     std::unique_ptr<tLeitor, void (*)(tLeitor*)> leitor(criaLeitor(socket, capacidadeLeitorDownload), liberaLeitor);
-    const int esperas = esperasMaximas();
+
+    // status e cabeçalhos: linhas, quantidade e tamanho limitados
     std::string linha;
+    size_t tamanhoCabecalhos = 0;
+    bool grandes = false;
+    auto leCabecalho = [&] {
+        if (!leLinhaLimitada(leitor.get(), linha, 0, tamanhoMaximoLinhaHttp)) {
+            grandes = leitor->estragado;
+            return false;
+        }
+        tamanhoCabecalhos += linha.size() + 2;
+        grandes = tamanhoCabecalhos > tamanhoMaximoCabecalhos;
+        return !grandes;
+    };
+    auto falha = [&](const char* texto = nullptr) -> tResultadoResposta& {
+        if (grandes) texto = textoCabecalhos;
+        if (texto) avisa(texto);
+        avisaParada();
+        return r;
+    };
 
     // linha de status: o código são os três caracteres depois do primeiro branco
-    if (!leLinhaLimitada(leitor.get(), linha, esperas, tamanhoMaximoLinhaHttp)) return r;
+    if (!leCabecalho()) return falha();
     size_t branco = linha.find(' ');
     int64_t status;
     if (branco == std::string::npos || !leNatural(std::string_view(linha).substr(branco + 1, 3), status) ||
@@ -308,11 +608,17 @@ tResultadoResposta recebeRespostaHttp(int32_t socket, const std::string& nome, c
         return r;
     }
 
-    Corpo c;
-    c.nome = &nome;
-    for (;;) {
-        if (!leLinhaLimitada(leitor.get(), linha, esperas, tamanhoMaximoLinhaHttp)) return r;
+    bool temComprimento = false, doisTamanhos = false, emPedacos = false, codificacaoEstranha = false;
+    int64_t comprimento = 0;
+    int faixas = 0;
+    std::string faixa;
+    for (int linhas = 0;; ++linhas) {
+        if (!leCabecalho()) return falha();
         if (linha.empty()) break;
+        if (linhas >= maximoCabecalhos) {
+            grandes = true;
+            return falha();
+        }
         size_t dois = linha.find(':');
         if (dois == std::string::npos) continue;
         std::string campo = maiusculas(semBrancos(std::string_view(linha).substr(0, dois)));
@@ -324,75 +630,123 @@ tResultadoResposta recebeRespostaHttp(int32_t socket, const std::string& nome, c
             return r;
         }
         if (campo == "CONTENT-LENGTH") {
-            if (!leNatural(valor, c.comprimento)) return r;
-        } else if (campo == "CONTENT-RANGE" && acao == Acao::retoma) {
-            // uma faixa que não começa onde o arquivo termina estragaria o arquivo
-            int64_t a = inicioFaixa(valor);
-            if (a >= 0 && a != std::max<int64_t>(tamanhoExistente, 0)) return r;
+            // vários valores (em linhas ou numa lista) só valem se forem iguais
+            for (const auto& item : itensDaLista(valor)) {
+                int64_t v;
+                if (!leNatural(item, v)) return r;
+                if (temComprimento && v != comprimento) doisTamanhos = true;
+                comprimento = v;
+                temComprimento = true;
+            }
+        } else if (campo == "TRANSFER-ENCODING") {
+            // só "chunked", e por último; "identity" não muda nada
+            for (const auto& item : itensDaLista(maiusculas(valor))) {
+                if (item == "CHUNKED" && !emPedacos) emPedacos = true;
+                else if (item != "IDENTITY" || emPedacos) codificacaoEstranha = true;
+            }
+        } else if (campo == "CONTENT-RANGE") {
+            ++faixas;
+            faixa = valor;
         }
     }
     // outra resposta sem Location: o arquivo fica como estava
     if (acao == Acao::nenhuma) return r;
+    if (codificacaoEstranha) return falha(textoCodificacao);
+    if (emPedacos) temComprimento = false;  // os pedaços mandam; um Content-Length junto não vale
+    else if (doisTamanhos) return falha(textoDoisTamanhos);
 
-    std::vector<char> bufferArquivo(1 << 16);  // vive mais que o arquivo
-    Arquivo arquivo;
-    if (acao == Acao::retoma && tamanhoExistente >= 0) {
-        arquivo.reset(std::fopen(caminhoArquivo.c_str(), "r+b"));
+    Corpo c;
+    c.nome = &nome;
+    if (acao == Acao::retoma) {
+        // só uma faixa, pedida, começando onde o arquivo termina e do tamanho anunciado
+        int64_t tamanho = faixas == 1 && tamanhoExistente >= 0 ? tamanhoDaFaixa(faixa, tamanhoExistente) : -1;
+        if (tamanho < 0 || (temComprimento && comprimento != tamanho)) return falha(textoFaixa);
+        if (!emPedacos) {
+            comprimento = tamanho;
+            temComprimento = true;
+        }
         c.inicioRetomada = tamanhoExistente;
+    }
+    c.semFim = !temComprimento || comprimento == 0;
+    c.comprimento = c.semFim ? 0 : comprimento;
+
+    // o disco tem de guardar o corpo anunciado e ainda a reserva
+    int64_t livre = espacoLivreDaPasta(caminhoArquivo);
+    if (livre >= 0) {
+        int64_t liberado = acao == Acao::substitui && tamanhoExistente > 0 ? tamanhoExistente : 0;
+        if (livre + liberado - c.comprimento < limites.reservaDisco) return falha(textoSemEspaco);
+    }
+
+    std::vector<char> bufferArquivo(tamanhoBufferArquivo);  // vive mais que o arquivo
+    Arquivo arquivo;
+    if (acao == Acao::retoma) {
+        arquivo.reset(std::fopen(caminhoArquivo.c_str(), "r+b"));
         if (arquivo && fseeko(arquivo.get(), tamanhoExistente, SEEK_SET) != 0) return r;
     } else {
         arquivo.reset(std::fopen(caminhoArquivo.c_str(), "wb"));
     }
-    if (!arquivo) return r;
+    if (!arquivo) return falha(textoFalhaGravacao);
     c.arquivo = arquivo.get();
     std::setvbuf(c.arquivo, bufferArquivo.data(), _IOFBF, bufferArquivo.size());
 
-    if (c.comprimento == 0) {
-        c.comprimento = comprimentoSemFim;
-        c.semFim = true;
-    }
-    int64_t restante = c.comprimento;
+    FonteCorpo fonte{leitor.get(), emPedacos};
+    vg.corpo = &c;
+    entraFase(Fase::corpo);
+    int64_t restante = c.comprimento;  // com tamanho anunciado
+    int64_t gravados = 0;              // por este download
+    int64_t proximaConferencia = intervaloDisco;
+    bool falhaEscrita = false, semEspaco = false, grandeDemais = false;
     uint8_t bloco[tamanhoBloco];
-    int32_t pendentes = 0;
-    bool falhaEscrita = false;
     for (;;) {
-        int32_t n = static_cast<int32_t>(std::min<int64_t>(restante, tamanhoBloco));
-        int32_t k = leBytes(leitor.get(), bloco, n);
-        if (k < n) {  // a conexão acabou no meio do bloco
-            pendentes = k;
+        int32_t n = static_cast<int32_t>(c.semFim ? tamanhoBloco : std::min<int64_t>(restante, tamanhoBloco));
+        if (n == 0) break;  // o tamanho anunciado chegou inteiro
+        if (c.semFim) {
+            int64_t cabe = limites.tamanhoSemComprimento - gravados;
+            if (cabe <= 0) {
+                // no limite: mais um byte que venha é demais
+                uint8_t mais;
+                grandeDemais = fonte.le(&mais, 1) == 1;
+                break;
+            }
+            n = static_cast<int32_t>(std::min<int64_t>(n, cabe));
+        }
+        int32_t k = fonte.le(bloco, n);
+        if (k > 0 && std::fwrite(bloco, 1, static_cast<size_t>(k), c.arquivo) != static_cast<size_t>(k)) {
+            falhaEscrita = true;
             break;
         }
-        size_t escritos = n > 0 ? std::fwrite(bloco, 1, static_cast<size_t>(n), c.arquivo) : 0;
-        if (escritos != static_cast<size_t>(n)) falhaEscrita = true;
-        if (escritos == 0 || falhaEscrita) break;
-        if (!c.semFim) restante -= n;
+        gravados += k;
+        restante -= k;
+        if (k < n) break;  // a conexão (ou o corpo em pedaços) acabou no meio do bloco
         if (clique) ::clique();
-        if (teclaPronta()) {
-            uint8_t t = leTecla();
-            if (t == 13) {
-                falaProgresso(c);
-            } else if (t == 32) {
-                clique = !clique;
-            } else if (t == 27) {
-                escreveFala(textoPergunta);
-                uint8_t resposta = leTeclaFala();
-                if (resposta >= 32) escreveSaida(std::string(1, static_cast<char>(resposta)));
-                escreveLinhaSaida("");
-                if (maiuscula(resposta) == 'S') {
-                    escreveLinhaFala(textoInterrompido);
-                    break;
-                }
-            }
+        if (gravados >= proximaConferencia) {
+            proximaConferencia = gravados + intervaloDisco;
+            if ((semEspaco = discoQuaseCheio(c.arquivo))) break;
         }
-    }
-    if (pendentes > 0) {
-        if (std::fwrite(bloco, 1, static_cast<size_t>(pendentes), c.arquivo) != static_cast<size_t>(pendentes))
-            falhaEscrita = true;
-        if (!c.semFim) restante -= pendentes;
+        vg.inicioBloco = Relogio::now();
+        if (!atendeTecla()) break;
     }
     if (std::fflush(c.arquivo) != 0) falhaEscrita = true;
     if (std::fclose(arquivo.release()) != 0) falhaEscrita = true;
-    r.completo = !falhaEscrita && !silencioEsgotado() && (restante <= 1 || c.semFim);
+    vg.corpo = nullptr;
+
+    if (falhaEscrita) return falha(textoFalhaGravacao);
+    if (semEspaco) return falha(textoDiscoCheio);
+    if (grandeDemais) {
+        std::string texto = "Resposta sem tamanho anunciado passou de " + tamanhoLegivel(limites.tamanhoSemComprimento) +
+                            ": download interrompido.";
+        registra("http", texto);
+        escreveLinhaFala(texto);
+        return r;
+    }
+    if (fonte.malFormada) return falha(textoPedacos);
+    if (vg.parada == Parada::interrompida) {
+        // parado pelo usuário: completo só quando nada dizia onde o corpo acaba
+        r.completo = c.semFim && !emPedacos;
+        return r;
+    }
+    if (vg.parada != Parada::nenhuma) return falha();
+    r.completo = emPedacos ? fonte.fim : c.semFim || restante == 0;
     return r;
 }
 
@@ -404,13 +758,19 @@ bool trazDaRede(const std::string& url, const std::string& nomeArquivo, bool cli
         registra("http", "pedido recusado: controle ou branco no endere\xE7o ou nos cabe\xE7" "alhos");
         return false;
     }
+    if (!esquemaAceito(url)) {
+        avisa(textoEsquema);
+        return false;
+    }
     const std::string caminho = caminhoHost(nomeArquivo);
     if (caminho.empty()) return false;
 
     bool clique = cliqueInicial;
+    GuardaVigia guarda;
+    vg = Vigilancia{};
+    vg.clique = &clique;
     std::string atual = url;
     int redirecionamentos = 0;
-    const int limiteAnterior = limiteSilencio();
     bool resultado = false;
     for (;;) {
         tUrlHttp u;
@@ -423,10 +783,11 @@ bool trazDaRede(const std::string& url, const std::string& nomeArquivo, bool cli
             escreveLinhaFala(textoSemRede);
             break;
         }
-        defineLimiteSilencio(esperaMaximaMs);
+        entraFase(Fase::conexao);
         int32_t s = u.seguro ? conectaSsl(u.host, porta) : conectaTcp(u.host, porta);
         if (s < 0) {
             terminaRede();
+            if (vg.parada == Parada::nenhuma && conexaoEsgotouTempo()) avisa(textoTempoConexao);
             break;
         }
         // o arquivo que já existe é retomado a partir do seu tamanho
@@ -453,9 +814,18 @@ bool trazDaRede(const std::string& url, const std::string& nomeArquivo, bool cli
             break;
         }
         if (++redirecionamentos > maximoRedirecionamentos) break;
-        atual = resolveLocal(atual, resposta.local);
-        if (!urlAceitavel(atual)) break;
+        std::string novo = resolveLocal(atual, resposta.local);
+        if (!urlAceitavel(novo)) break;
+        if (!esquemaAceito(novo)) {
+            avisa(textoRedirEsquema);
+            break;
+        }
+        tUrlHttp destino;
+        if (u.seguro && analisaUrl(novo, destino) && !destino.seguro) {
+            avisa(textoRedirInseguro);
+            break;
+        }
+        atual = novo;
     }
-    defineLimiteSilencio(limiteAnterior);
     return resultado;
 }

@@ -14,21 +14,43 @@ bool trazDaRede(const std::string& url, const std::string& nomeArquivo, bool cli
 // Letras, dígitos e "-._~" passam; o resto vira "%" e dois dígitos hexadecimais.
 std::string codificaUrl(std::string_view texto);
 
-// --- peças internas, expostas para testes e fuzz ------------------------------------
+// --- limites -----------------------------------------------------------------------
+// Nenhuma página ou arquivo de verdade chega perto deles; passar de um deles
+// é falha, com mensagem.
 constexpr int maximoRedirecionamentos = 10;
-constexpr size_t tamanhoMaximoLinhaHttp = 65536;
+constexpr size_t tamanhoMaximoLinhaHttp = 64 * 1024;     // linha de status, cabeçalho ou tamanho de pedaço
+constexpr int maximoCabecalhos = 500;                     // linhas de cabeçalho (e de trailer)
+constexpr size_t tamanhoMaximoCabecalhos = 256 * 1024;   // status e cabeçalhos juntos
 
-// Quanto tempo o servidor pode ficar calado (ms); 60000 por padrão.
-void defineEsperaMaximaHttp(int ms);
-int esperaMaximaHttp();
+constexpr int64_t tamanhoMaximoSemComprimento = int64_t{4} << 30;  // corpo sem tamanho anunciado (4 GB)
+constexpr int64_t reservaMinimaDisco = int64_t{32} << 20;           // o download deixa 32 MB livres no disco
+constexpr int prazoRespostaPadraoMs = 60000;     // do pedido enviado ao fim dos cabeçalhos
+constexpr int janelaProgressoPadraoMs = 60000;   // em cada janela destas...
+constexpr int64_t progressoMinimoPadrao = 16 * 1024;  // ...chegam pelo menos estes bytes
+constexpr int esperaTeclasPadraoMs = 1000;       // bloco parado há tanto: as teclas valem no meio da espera
 
+// Os mesmos limites, que os testes podem encurtar.
+struct tLimitesHttp {
+    int64_t tamanhoSemComprimento = tamanhoMaximoSemComprimento;
+    int64_t reservaDisco = reservaMinimaDisco;
+    int prazoRespostaMs = prazoRespostaPadraoMs;
+    int janelaProgressoMs = janelaProgressoPadraoMs;
+    int64_t progressoMinimo = progressoMinimoPadrao;
+    int esperaTeclasMs = esperaTeclasPadraoMs;
+};
+void defineLimitesHttp(const tLimitesHttp& limites);
+const tLimitesHttp& limitesHttp();
+
+// --- peças internas, expostas para testes e fuzz ------------------------------------
 struct tUrlHttp {
     bool seguro = false;
     std::string host;     // sem a porta
     std::string porta;    // vazia: a do esquema
     std::string caminho;  // começa com "/", com a consulta, sem o fragmento
 };
+// Falso sem host, ou com um esquema que não é http nem https (sem esquema vale http).
 bool analisaUrl(const std::string& url, tUrlHttp& saida);
+bool esquemaAceito(const std::string& url);
 // Endereço de um Location, relativo ou não, resolvido contra o endereço atual.
 std::string resolveLocal(const std::string& base, const std::string& local);
 // Texto que pode ir numa linha de pedido ou cabeçalho (sem controles; a URL também sem brancos).

@@ -11,16 +11,29 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "console/OvCrt.h"
 #include "net/ovssl.h"
+#include "platform/registro/registro.h"
+#include "speech/ovfala.h"
 
 namespace {
+using Relogio = std::chrono::steady_clock;
+
 int contagemIniciacoes = 0;
-int limiteSilencioMs = 0;
-bool silencioEsgotou = false;
+Vigia vigiaAtual = nullptr;
+int tempoMaximoConexaoMs = tempoMaximoConexaoPadrao;
+bool conexaoEsgotada = false;
+
+constexpr const char* textoLinhaLonga = "Linha recebida maior que 16 MB: a conex\xE3o foi abandonada.";
 
 void ignoraSigpipe() {
     static bool feito = false;
@@ -35,9 +48,14 @@ void semAtraso(int s) {
     setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &um, sizeof um);
 }
 
+int msAte(Relogio::time_point prazo) {
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(prazo - Relogio::now()).count();
+    return ms <= 0 ? 0 : static_cast<int>(std::min<long long>(ms, 100));
+}
+
 // Conecta sem bloquear a janela: o connect não bloqueia e a espera é por
-// esperaSocket. O próprio sistema desiste depois do seu tempo de sempre.
-int32_t conectaEndereco(const sockaddr* endereco, socklen_t tamanho) {
+// esperaSocket, até o prazo.
+int32_t conectaEndereco(const sockaddr* endereco, socklen_t tamanho, Relogio::time_point prazo) {
     int s = socket(endereco->sa_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
     if (s < 0) return -1;
     if (connect(s, endereco, tamanho) != 0) {
@@ -47,10 +65,16 @@ int32_t conectaEndereco(const sockaddr* endereco, socklen_t tamanho) {
         }
         for (;;) {
             pollfd p{s, POLLOUT, 0};
-            int r = poll(&p, 1, 100);
-            processaMensagens();
-            if (r < 0 && errno != EINTR) break;
-            if (r > 0) break;
+            if (poll(&p, 1, 0) > 0) break;
+            if (Relogio::now() >= prazo) {
+                conexaoEsgotada = true;
+                close(s);
+                return -1;
+            }
+            if (!esperaSocket(s, true, msAte(prazo))) {
+                close(s);
+                return -1;
+            }
         }
         int erro = 0;
         socklen_t t = sizeof erro;
@@ -61,6 +85,60 @@ int32_t conectaEndereco(const sockaddr* endereco, socklen_t tamanho) {
     }
     semAtraso(s);
     return s;
+}
+
+// Resolução de um nome numa linha de execução própria, para que a espera
+// drene a janela, respeite o prazo e o vigia. Quem desiste deixa o resultado
+// para a linha de execução liberar.
+struct Resolucao {
+    std::mutex trava;
+    std::condition_variable pronta;
+    bool terminou = false;
+    bool abandonada = false;
+    addrinfo* lista = nullptr;
+};
+
+addrinfo* resolve(const std::string& nome, Relogio::time_point prazo) {
+    addrinfo dicas{};
+    dicas.ai_family = AF_UNSPEC;
+    dicas.ai_socktype = SOCK_STREAM;
+    addrinfo* lista = nullptr;
+    // um endereço numérico não precisa esperar ninguém
+    dicas.ai_flags = AI_NUMERICHOST;
+    if (getaddrinfo(nome.c_str(), nullptr, &dicas, &lista) == 0) return lista;
+    dicas.ai_flags = 0;
+    auto r = std::make_shared<Resolucao>();
+    try {
+        std::thread([r, nome, dicas] {
+            addrinfo* l = nullptr;
+            if (getaddrinfo(nome.c_str(), nullptr, &dicas, &l) != 0) l = nullptr;
+            std::lock_guard<std::mutex> g(r->trava);
+            if (r->abandonada) {
+                if (l) freeaddrinfo(l);
+                return;
+            }
+            r->lista = l;
+            r->terminou = true;
+            r->pronta.notify_one();
+        }).detach();
+    } catch (const std::system_error&) {
+        return nullptr;
+    }
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> g(r->trava);
+            r->pronta.wait_for(g, std::chrono::milliseconds(20), [&] { return r->terminou; });
+            if (r->terminou) return r->lista;
+        }
+        bool esgotou = Relogio::now() >= prazo;
+        if (esgotou || !esperaSocket(-1, false, 0)) {
+            std::lock_guard<std::mutex> g(r->trava);
+            if (r->terminou) return r->lista;
+            r->abandonada = true;
+            conexaoEsgotada = esgotou;
+            return nullptr;
+        }
+    }
 }
 }  // namespace
 
@@ -76,16 +154,24 @@ void terminaRede() {
 
 int contagemRede() { return contagemIniciacoes; }
 
+Vigia defineVigia(Vigia vigia) {
+    Vigia anterior = vigiaAtual;
+    vigiaAtual = vigia;
+    return anterior;
+}
+
+void defineTempoMaximoConexao(int ms) { tempoMaximoConexaoMs = ms > 0 ? ms : tempoMaximoConexaoPadrao; }
+bool conexaoEsgotouTempo() { return conexaoEsgotada; }
+
 int32_t conectaTcp(const std::string& host, uint16_t porta) {
     ignoraSigpipe();
+    conexaoEsgotada = false;
     if (host.empty() || porta == 0) return -1;
+    const auto prazo = Relogio::now() + std::chrono::milliseconds(tempoMaximoConexaoMs);
     std::string nome = host;
     if (nome.size() > 2 && nome.front() == '[' && nome.back() == ']') nome = nome.substr(1, nome.size() - 2);
-    addrinfo dicas{};
-    dicas.ai_family = AF_UNSPEC;
-    dicas.ai_socktype = SOCK_STREAM;
-    addrinfo* lista = nullptr;
-    if (getaddrinfo(nome.c_str(), nullptr, &dicas, &lista) != 0 || !lista) return -1;
+    addrinfo* lista = resolve(nome, prazo);
+    if (!lista) return -1;
     // IPv4 primeiro, na ordem da resposta; IPv6 só quando o nome não tem IPv4
     std::vector<sockaddr_storage> v4, v6;
     for (addrinfo* a = lista; a; a = a->ai_next) {
@@ -105,8 +191,9 @@ int32_t conectaTcp(const std::string& host, uint16_t porta) {
     const auto& candidatos = v4.empty() ? v6 : v4;
     for (const auto& e : candidatos) {
         socklen_t t = e.ss_family == AF_INET ? sizeof(sockaddr_in) : sizeof(sockaddr_in6);
-        int32_t s = conectaEndereco(reinterpret_cast<const sockaddr*>(&e), t);
+        int32_t s = conectaEndereco(reinterpret_cast<const sockaddr*>(&e), t, prazo);
         if (s >= 0) return s;
+        if (conexaoEsgotada) break;
     }
     return -1;
 }
@@ -148,7 +235,7 @@ int32_t aceitaConexao(int32_t escuta) {
         }
         if (errno == EINTR || errno == ECONNABORTED) continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;
-        esperaSocket(escuta, false, 100);
+        if (!esperaSocket(escuta, false, 100)) return -1;
     }
 }
 
@@ -190,12 +277,13 @@ tLeitor* criaLeitor(int32_t socket, int32_t capacidade) {
 void liberaLeitor(tLeitor* leitor) { delete leitor; }
 
 bool leitorTemDados(tLeitor* leitor) {
-    return leitor && (leitor->posicao < leitor->contagem || temDados(leitor->socket));
+    return leitor && !leitor->estragado && (leitor->posicao < leitor->contagem || temDados(leitor->socket));
 }
 
 namespace {
 // Reabastece o buffer quando ele acabou; falso quando a conexão terminou.
 bool abastece(tLeitor* l) {
+    if (l->estragado) return false;
     if (l->posicao < l->contagem) return true;
     l->posicao = 0;
     l->contagem = recebe(l->socket, l->buffer.get(), l->capacidade);
@@ -227,48 +315,49 @@ bool leLinhaLimitada(tLeitor* leitor, std::string& linha, int esperasMaximas, si
     int esperas = 0;  // conta a linha inteira, não recomeça a cada byte
     for (;;) {
         while (!leitorTemDados(leitor)) {
-            esperaSocket(leitor->socket, false, 100);
+            if (leitor->estragado || !esperaSocket(leitor->socket, false, 100)) return false;
             ++esperas;
             if (esperasMaximas != 0 && esperas > esperasMaximas) return false;
         }
         uint8_t b;
         if (!leByte(leitor, b)) return false;
         linha += static_cast<char>(b);
-        if (tamanhoMaximo != 0 && linha.size() > tamanhoMaximo) return false;
         if (b == '\n') {
             linha.pop_back();
             if (!linha.empty() && linha.back() == '\r') linha.pop_back();
-            return true;
+            if (linha.size() <= tamanhoMaximo) return true;
+        }
+        // cabe ainda o conteúdo máximo e um CR antes do LF
+        if (b == '\n' || linha.size() > tamanhoMaximo + 1) {
+            leitor->estragado = true;
+            linha.clear();
+            linha.shrink_to_fit();
+            return false;
         }
     }
 }
 
 bool leLinha(tLeitor* leitor, std::string& linha, int segundosEspera) {
     int esperas = segundosEspera <= 0 ? 0 : (segundosEspera > 100000000 ? 1000000000 : segundosEspera * 10);
-    return leLinhaLimitada(leitor, linha, esperas, 0);
+    bool estragadoAntes = leitor && leitor->estragado;
+    if (leLinhaLimitada(leitor, linha, esperas, tamanhoMaximoLinha)) return true;
+    if (leitor && leitor->estragado && !estragadoAntes) {
+        registra("rede", "linha recebida maior que o limite");
+        escreveLinhaFala(textoLinhaLonga);
+    }
+    return false;
 }
 
-void esperaSocket(int32_t socket, bool escrita, int ms) {
+bool esperaSocket(int32_t socket, bool escrita, int ms) {
     if (socket < 0) {
         esperaMs(ms);
-        return;
+    } else {
+        pollfd p{socket, static_cast<short>(escrita ? POLLOUT : POLLIN), 0};
+        poll(&p, 1, ms);
+        processaMensagens();
     }
-    pollfd p{socket, static_cast<short>(escrita ? POLLOUT : POLLIN), 0};
-    poll(&p, 1, ms);
-    processaMensagens();
+    return !vigiaAtual || vigiaAtual();
 }
-
-int limiteSilencio() { return limiteSilencioMs; }
-
-int defineLimiteSilencio(int ms) {
-    int anterior = limiteSilencioMs;
-    limiteSilencioMs = ms < 0 ? 0 : ms;
-    silencioEsgotou = false;
-    return anterior;
-}
-
-void marcaSilencioEsgotado() { silencioEsgotou = true; }
-bool silencioEsgotado() { return silencioEsgotou; }
 
 std::string enderecoSocket(int32_t socket, bool remoto) {
     if (socket < 0) return {};

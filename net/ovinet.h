@@ -21,6 +21,11 @@ bool enviaTexto(int32_t socket, std::string_view texto);
 bool enviaLinha(int32_t socket, std::string_view texto);
 
 constexpr int32_t tamanhoBufferLeitor = 4096;
+// Linha mais longa que leLinha aceita (16 MB). Passar disso estraga o leitor:
+// o resto da linha não vira uma linha nova.
+constexpr size_t tamanhoMaximoLinha = 16 * 1024 * 1024;
+// Tempo máximo para conectar (resolução do nome e conexão TCP), em ms.
+constexpr int tempoMaximoConexaoPadrao = 30000;
 
 struct tLeitor {
     int32_t socket = -1;
@@ -28,6 +33,7 @@ struct tLeitor {
     std::unique_ptr<uint8_t[]> buffer;
     int32_t posicao = tamanhoBufferLeitor;     // próximo byte a entregar
     int32_t contagem = 0;                      // bytes válidos (resultado da última recepção)
+    bool estragado = false;                    // uma linha passou do limite: nada mais se lê
 };
 
 // O leitor das conexões do script tem 4096 bytes; o download pede um maior
@@ -37,28 +43,34 @@ void liberaLeitor(tLeitor* leitor);
 bool leitorTemDados(tLeitor* leitor);
 bool leByte(tLeitor* leitor, uint8_t& byte);
 // Lê uma linha (sem o LF final e sem um CR antes dele). Espera no máximo
-// segundosEspera segundos no total (0 = sem limite).
+// segundosEspera segundos no total (0 = sem limite). Uma linha maior que
+// tamanhoMaximoLinha falha com uma mensagem e estraga o leitor.
 bool leLinha(tLeitor* leitor, std::string& linha, int segundosEspera);
 
 // --- além do básico -------------------------------------------------------------
 // Como leLinha, com o limite em esperas de 100 ms (0 = sem limite) e um
-// tamanho máximo de linha (0 = sem limite; passar dele falha).
+// tamanho máximo de linha: passar dele falha sem mensagem, esvazia a linha e
+// estraga o leitor.
 bool leLinhaLimitada(tLeitor* leitor, std::string& linha, int esperasMaximas, size_t tamanhoMaximo);
 // Até n bytes seguidos do leitor (o mesmo que n chamadas de leByte, parando na
 // primeira que falha); devolve quantos vieram.
 int32_t leBytes(tLeitor* leitor, uint8_t* destino, int32_t n);
 
 // Espera até ms milissegundos que o socket fique pronto para ler (ou escrever)
-// e depois drena as mensagens da janela.
-void esperaSocket(int32_t socket, bool escrita, int ms);
+// (socket negativo: só dorme), drena as mensagens da janela e consulta o
+// vigia. Falso quando o vigia manda desistir da operação que espera.
+bool esperaSocket(int32_t socket, bool escrita, int ms);
 
-// Limite de silêncio das recepções e envios, em milissegundos (0 = sem
-// limite, o padrão). Devolve o limite anterior e zera a marca de esgotado.
-int limiteSilencio();
-int defineLimiteSilencio(int ms);
-void marcaSilencioEsgotado();
-// Alguma recepção ou envio desistiu por silêncio desde o último defineLimiteSilencio.
-bool silencioEsgotado();
+// Vigia das esperas: chamado em cada espera de uma conexão, aperto de mão
+// TLS, recepção, envio ou linha; falso faz a operação desistir (o usuário
+// pediu, o servidor não anda...). nullptr: nenhum. Devolve o anterior.
+using Vigia = bool (*)();
+Vigia defineVigia(Vigia vigia);
+
+// Tempo máximo de conectaTcp (testes); 0 volta ao padrão.
+void defineTempoMaximoConexao(int ms);
+// O último conectaTcp falhou por tempo esgotado.
+bool conexaoEsgotouTempo();
 
 // Endereço local ou remoto do socket em texto ("10.0.0.1"); vazio quando não há.
 std::string enderecoSocket(int32_t socket, bool remoto);

@@ -14,6 +14,10 @@ int32_t envia(int32_t socket, const uint8_t* dados, int32_t tamanho);
 int32_t recebeSsl(uint8_t* buffer, int32_t tamanho);
 int32_t enviaSsl(const uint8_t* dados, int32_t tamanho);
 
+// Bytes recebidos por recebe desde o início do processo (o download mede o
+// progresso por ele).
+int64_t totalRecebido();
+
 // Estado (testes e diagnóstico).
 bool sslAtivo();
 int32_t socketSsl();

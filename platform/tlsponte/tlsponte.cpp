@@ -16,7 +16,7 @@ SSL_CTX* contexto = nullptr;
 SSL* conexao = nullptr;
 int socketLigado = -1;
 int ultimoErro = 0;
-void (*bombaTls)() = nullptr;
+bool (*bombaTls)() = nullptr;
 int limiteApertoMs = 60000;
 std::string motivo;
 
@@ -110,7 +110,11 @@ int tentaconectar(void) {
         }
         pollfd p{socketLigado, static_cast<short>(e == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT), 0};
         poll(&p, 1, 50);
-        if (bombaTls) bombaTls();
+        if (bombaTls && !bombaTls()) {
+            motivo = "aperto de mão interrompido";
+            liberaConexao();
+            return 0;
+        }
     }
 }
 
@@ -149,6 +153,6 @@ int desligassl(void) {
 
 }  // extern "C"
 
-void defineBombaTls(void (*bomba)()) { bombaTls = bomba; }
+void defineBombaTls(bool (*bomba)()) { bombaTls = bomba; }
 const char* motivoFalhaTls() { return motivo.c_str(); }
 void defineLimiteApertoTls(int ms) { limiteApertoMs = ms > 0 ? ms : 60000; }

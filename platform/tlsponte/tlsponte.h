@@ -27,8 +27,8 @@ int desligassl(void);
 }
 
 // Fora da tabela: quem espera durante o aperto de mão (drenar mensagens da
-// janela) e o motivo da última falha, para o registro.
-void defineBombaTls(void (*bomba)());
+// janela; falso desiste do aperto) e o motivo da última falha, para o registro.
+void defineBombaTls(bool (*bomba)());
 const char* motivoFalhaTls();
 // Tempo máximo do aperto de mão em milissegundos (padrão 60000).
 void defineLimiteApertoTls(int ms);

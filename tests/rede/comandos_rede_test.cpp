@@ -9,13 +9,18 @@
 
 #include "interpreter/canais.h"
 #include "interpreter/rxplus.h"
-#include "net/cmd_rede.h"
 #include "platform/caminhos/caminhos.h"
 #include "platform/eventos/eventos.h"
 #include "platform/texto/texto.h"
 #include "tests/rede/autoridade_teste.h"
 #include "tests/rede/comum_rede.h"
 #include "tests/rede/servidor_teste.h"
+
+// Estado do CONECTA (interpreter/cmd_rede.cpp), visto pelos testes.
+namespace rx {
+const std::string& ultimoHost();
+uint16_t ultimaPorta();
+}  // namespace rx
 
 namespace {
 
@@ -182,8 +187,8 @@ TEST_F(ComandosRede, ConectaQuietaECodigos) {
     Rodada recusada = roda({"conecta #1 \"127.0.0.1\" " + std::to_string(fechada)});
     EXPECT_FALSE(recusada.ok);
     EXPECT_EQ(recusada.saida, "Erro de conexao\nErro de execução na linha 1\n\n");
-    EXPECT_EQ(ultimoHost(), "127.0.0.1");
-    EXPECT_EQ(ultimaPorta(), fechada);
+    EXPECT_EQ(rx::ultimoHost(), "127.0.0.1");
+    EXPECT_EQ(rx::ultimaPorta(), fechada);
 }
 
 // LIBERA (só do teste): deixa o servidor mandar suas linhas.
@@ -241,6 +246,25 @@ TEST_F(ComandosRede, ConectaObservaIpEORamoDeConexao) {
     EXPECT_FALSE(modoSsl());
     EXPECT_EQ(socketsPara(servidor.porta()), 0);
     liberacao = nullptr;
+}
+
+TEST_F(ComandosRede, LeDeConexaoSemFimDeLinhaTemLimite) {
+    // o servidor manda bytes sem nunca mandar um fim de linha
+    ServidorTeste servidor(
+        [](ConexaoTeste& c) {
+            const std::string mega(1 << 20, 'z');
+            for (int i = 0; i < 1024 && c.envia(mega); ++i) {
+            }
+        },
+        nullptr, false);
+    FechaCanais fim;
+    Rodada r = roda({"conecta #1 \"127.0.0.1\" " + porta(servidor) + " &", "seja x \"antes\"", "le #1 x",
+                     "checa s", "le #1 y", "checa t", "fecha #1"});
+    EXPECT_TRUE(r.ok) << r.saida.substr(0, 200);
+    EXPECT_EQ(var("S"), "1");
+    EXPECT_EQ(var("X"), "");
+    EXPECT_EQ(var("T"), "1");
+    EXPECT_EQ(r.saida, "Linha recebida maior que 16 MB: a conex\xC3\xA3o foi abandonada.\nFim do script\n");
 }
 
 TEST_F(ComandosRede, ObservaEIpRecusamFormasErradas) {

@@ -1,58 +1,12 @@
 // O download HTTP contra servidores reais em 127.0.0.1 (HTTP e HTTPS).
-#include <algorithm>
 #include <thread>
 
-#include "net/ovhttp.h"
-#include "platform/caminhos/caminhos.h"
-#include "platform/texto/texto.h"
 #include "tests/rede/autoridade_teste.h"
-#include "tests/rede/comum_rede.h"
-#include "tests/rede/servidor_teste.h"
+#include "tests/rede/download_teste.h"
 
 namespace {
 
-const std::string nomeSaida = "C:\\saida.bin";
-
-ServidorTeste::Tratador responde(const std::string& status, const std::vector<std::string>& cabecalhos,
-                                 const std::string& corpo) {
-    return [=](ConexaoTeste& c) { c.envia(respostaHttp(status, cabecalhos, corpo)); };
-}
-
-std::string bytesDeTeste(size_t n) {
-    std::string s(n, '\0');
-    for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>('a' + i % 26);
-    return s;
-}
-
-class Http : public ::testing::Test {
-protected:
-    void SetUp() override {
-        preparaConsoleTexto();
-        descartaTeclas();
-        ASSERT_TRUE(defineRaiz(pasta.caminho));
-        defineEsperaMaximaHttp(60000);
-        reiniciaSsl();
-    }
-    void TearDown() override {
-        descartaTeclas();
-        defineEsperaMaximaHttp(60000);
-    }
-    std::string saida() const { return pasta / "saida.bin"; }
-    bool baixa(const std::string& url, bool clique = false, const std::string& agente = "navira",
-               const std::string& cookie = "") {
-        return trazDaRede(url, nomeSaida, clique, agente, cookie);
-    }
-    // Nada fica preso depois de um download: socket, arquivo, iniciação da rede.
-    void confereLiberado(const ServidorTeste& servidor) {
-        EXPECT_EQ(contagemRede(), 0);
-        EXPECT_EQ(socketsPara(servidor.porta()), 0);
-        EXPECT_EQ(descritoresDe(saida()), 0);
-    }
-    bool existeSaida() const { return access(saida().c_str(), F_OK) == 0; }
-
-    PastaTemporaria pasta;
-    RegistroTeste registro{pasta};
-};
+class Http : public DownloadTeste {};
 
 TEST_F(Http, Resposta200GravaOCorpoComAsLinhasDoPedido) {
     ServidorTeste servidor(responde("200 OK", {"Content-Length: 5"}, "corpo"));
@@ -180,7 +134,8 @@ TEST_F(Http, ComprimentosEConexoesQueAcabamCedo) {
         size_t cliques;
     } casos[] = {
         {"10000 inteiros", {"Content-Length: 10000"}, dez, true, 10000, 3},  // blocos 4096, 4096, 1808
-        {"falta 1 byte", {"Content-Length: 10000"}, dez.substr(0, 9999), true, 9999, 2},
+        // com tamanho anunciado, só o corpo inteiro é completo (nem um byte a menos)
+        {"falta 1 byte", {"Content-Length: 10000"}, dez.substr(0, 9999), false, 9999, 2},
         {"faltam 2 bytes", {"Content-Length: 10000"}, dez.substr(0, 9998), false, 9998, 2},
         {"sobra depois do comprimento", {"Content-Length: 8192"}, dez, true, 8192, 2},
         {"sem comprimento", {}, dez, true, 10000, 2},  // o último bloco chega pela metade
@@ -201,7 +156,9 @@ TEST_F(Http, ComprimentosEConexoesQueAcabamCedo) {
 }
 
 TEST_F(Http, ServidorCaladoFazODownloadFalhar) {
-    defineEsperaMaximaHttp(300);
+    tLimitesHttp curtos;
+    curtos.janelaProgressoMs = 300;
+    defineLimitesHttp(curtos);
     // cala: antes do status, no meio dos cabeçalhos, no meio do corpo (com e sem comprimento)
     const std::string partes[] = {"", "HTTP/1.0 200 OK\r\nContent-", "HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\n0123",
                                   "HTTP/1.0 200 OK\r\n\r\n0123"};
@@ -215,7 +172,8 @@ TEST_F(Http, ServidorCaladoFazODownloadFalhar) {
     }
     // enquanto espera, as teclas continuam sendo atendidas (a janela vive):
     // um servidor lento mas vivo termina bem
-    defineEsperaMaximaHttp(2000);
+    curtos.janelaProgressoMs = 2000;
+    defineLimitesHttp(curtos);
     ServidorTeste lento([](ConexaoTeste& c) {
         c.envia("HTTP/1.0 200 OK\r\nContent-Length: 6\r\n\r\nabc");
         std::this_thread::sleep_for(std::chrono::milliseconds(400));

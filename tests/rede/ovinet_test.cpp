@@ -1,6 +1,10 @@
 // Sockets e leitor de linhas sobre conexões TCP reais em 127.0.0.1.
+#include <fcntl.h>
+
+#include <atomic>
 #include <thread>
 
+#include "platform/texto/texto.h"
 #include "tests/rede/comum_rede.h"
 
 namespace {
@@ -27,6 +31,7 @@ protected:
     }
     int32_t cliente = -1, servidor = -1;
     tLeitor* leitor = nullptr;
+    PastaTemporaria pasta;
 };
 
 TEST_F(Sockets, LinhasTerminadasPorLfOuCrLfPerdemOFimECrSozinhoFica) {
@@ -72,6 +77,58 @@ TEST_F(Sockets, LinhaMaiorQueOBufferAtravessaVariasRecepcoes) {
     ASSERT_TRUE(leLinha(leitor, linha, 5));
     t.join();
     EXPECT_EQ(linha, grande);
+}
+
+TEST_F(Sockets, LinhaSemFimNaoCresceSemLimite) {
+    RegistroTeste registro(pasta);
+    // a linha mais longa aceita passa (com CR LF); a seguinte, um byte maior, não
+    const std::string maxima(tamanhoMaximoLinha, 'm');
+    std::atomic<size_t> enviados{0};
+    fcntl(servidor, F_SETFL, fcntl(servidor, F_GETFL) & ~O_NONBLOCK);  // o envio bloqueia como num servidor comum
+    std::thread envio([&] {
+        std::string dados = maxima + "\r\n" + maxima + "x";
+        for (size_t feito = 0; feito < dados.size();) {
+            ssize_t r = send(servidor, dados.data() + feito, dados.size() - feito, MSG_NOSIGNAL);
+            if (r <= 0) return;
+            feito += static_cast<size_t>(r);
+        }
+        // e depois disso, sem fim: só para quando o cliente desiste
+        std::string mais(1 << 20, 'y');
+        for (;;) {
+            ssize_t r = send(servidor, mais.data(), mais.size(), MSG_NOSIGNAL);
+            if (r <= 0) return;
+            enviados += static_cast<size_t>(r);
+        }
+    });
+    std::string linha;
+    EXPECT_TRUE(leLinha(leitor, linha, 5));
+    EXPECT_EQ(linha.size(), tamanhoMaximoLinha);
+    EXPECT_FALSE(leLinha(leitor, linha, 5));
+    EXPECT_TRUE(linha.empty());
+    EXPECT_TRUE(leitor->estragado);
+    // o resto da linha comprida não vira outra linha
+    EXPECT_FALSE(leLinha(leitor, linha, 5));
+    EXPECT_FALSE(leitorTemDados(leitor));
+    uint8_t b;
+    EXPECT_FALSE(leByte(leitor, b));
+    shutdown(servidor, SHUT_RDWR);
+    envio.join();
+    EXPECT_LT(enviados.load(), static_cast<size_t>(64 << 20));
+    // dito uma vez, escrito e falado
+    const std::string aviso = ansiParaUtf8("Linha recebida maior que 16 MB: a conex\xE3o foi abandonada.");
+    EXPECT_EQ(registro.linhas("fala"), std::vector<std::string>{aviso});
+}
+
+TEST_F(Sockets, VigiaFazAsEsperasDesistirem) {
+    static int chamadas = 0;
+    chamadas = 0;
+    Vigia anterior = defineVigia([] { return ++chamadas < 3; });
+    std::string linha;
+    EXPECT_FALSE(leLinha(leitor, linha, 0));  // sem limite de tempo, mas o vigia desiste
+    EXPECT_EQ(chamadas, 3);
+    uint8_t b[4];
+    EXPECT_EQ(recebe(cliente, b, sizeof b), -1);
+    defineVigia(anterior);
 }
 
 TEST_F(Sockets, LimiteDeEsperaContaALinhaInteira) {
@@ -157,6 +214,31 @@ TEST(Rede, ConexoesQueFalham) {
     EXPECT_EQ(escutaPorta(portaLocal(a)), -1);
     fechaSocket(a);
     EXPECT_EQ(aceitaConexao(-1), -1);
+}
+
+TEST(Rede, ConexaoAUmEnderecoMudoTemPrazo) {
+    preparaConsoleTexto();
+    // escuta com backlog 0 e a fila já ocupada: os SYN seguintes ficam sem resposta
+    int32_t escuta = escutaPorta(0);
+    ASSERT_EQ(listen(escuta, 0), 0);
+    int32_t ocupante = conectaTcp("127.0.0.1", portaLocal(escuta));
+    ASSERT_GE(ocupante, 0);
+    defineTempoMaximoConexao(400);
+    for (const char* host : {"127.0.0.1", "localhost"}) {
+        auto inicio = std::chrono::steady_clock::now();
+        EXPECT_EQ(conectaTcp(host, portaLocal(escuta)), -1) << host;
+        EXPECT_TRUE(conexaoEsgotouTempo()) << host;
+        EXPECT_GE(msDesde(inicio), 400) << host;
+    }
+    defineTempoMaximoConexao(0);
+    // uma recusa não é tempo esgotado
+    int32_t livre = escutaPorta(0);
+    uint16_t p = portaLocal(livre);
+    fechaSocket(livre);
+    EXPECT_EQ(conectaTcp("127.0.0.1", p), -1);
+    EXPECT_FALSE(conexaoEsgotouTempo());
+    fechaSocket(ocupante);
+    fechaSocket(escuta);
 }
 
 TEST(Rede, NomeLocalhostConectaPorIpv4) {

@@ -1,15 +1,13 @@
 // Comandos de rede do script: TRAZDAREDE e HTTP; INTERNET, CONECTA,
 // ATIVASSL, SERVE, OBSERVA e IP sobre a tabela de canais; e os seis comandos
-// de base64 e quoted-printable.
-#include "net/cmd_rede.h"
-
+// de base64 e quoted-printable. A rede em si fica em net/.
 #include <sys/stat.h>
 
 #include <string_view>
 
 #include "console/OvCrt.h"
 #include "interpreter/canais.h"
-#include "interpreter/rxplus.h"
+#include "interpreter/interno.h"
 #include "net/mime.h"
 #include "net/ovhttp.h"
 #include "net/ovinet.h"
@@ -18,6 +16,8 @@
 #include "platform/registro/registro.h"
 #include "platform/texto/texto.h"
 #include "speech/ovfala.h"
+
+namespace rx {
 
 namespace {
 
@@ -134,7 +134,7 @@ bool cmdConecta(std::string& args) {
     const bool quieto = tiraEComercial(args);
     auto falhou = [&](int32_t codigo, std::string_view mensagem) {
         if (quieto) {
-            codigoStatus() = codigo;
+            E.codigoStatus = codigo;
             return true;
         }
         escreveLinhaFala(mensagem);
@@ -155,7 +155,7 @@ bool cmdConecta(std::string& args) {
     int32_t s = conectaCanal(host, porta, modoSsl());
     if (s < 0) return falhou(1, erroConexao);
     poeConexao(c, s);
-    if (quieto) codigoStatus() = 0;
+    if (quieto) E.codigoStatus = 0;
     return true;
 }
 
@@ -168,7 +168,7 @@ bool cmdAtivaSsl(std::string& args) {
     esvaziaCanal(c);
     int32_t s = tlsOcupado() ? -1 : conectaSsl(hostAnterior, portaAnterior);
     if (s >= 0) poeConexao(c, s);
-    codigoStatus() = s >= 0 ? 0 : 1;
+    E.codigoStatus = s >= 0 ? 0 : 1;
     return true;
 }
 
@@ -261,6 +261,7 @@ bool cmdDecodArqBase64(std::string& args) { return arquivoBase64(args, decodific
 
 }  // namespace
 
+// Host e porta do último CONECTA que leu seus argumentos (ATIVASSL os usa).
 const std::string& ultimoHost() { return hostAnterior; }
 uint16_t ultimaPorta() { return portaAnterior; }
 
@@ -281,3 +282,5 @@ void registraComandosRede() {
     registraComando("REMOVEQUOTED", cmdRemoveQuoted);
     registraReinicio(reiniciaComandosRede);
 }
+
+}  // namespace rx

@@ -41,9 +41,10 @@
 namespace {
 
 // --- limites -----------------------------------------------------------------------------
-constexpr int limiteConexaoMs = 15000;   // do pedido de tocar até a primeira amostra
-constexpr int limiteParadaMs = 10000;    // tocando, sem amostra nova
-constexpr int limiteAberturaMs = 10000;  // MCI open espera a pré-rolagem
+constexpr int limiteConexaoPadraoMs = 15000;  // do pedido de tocar até a primeira amostra
+constexpr int limiteParadaPadraoMs = 10000;   // tocando, sem amostra nova
+int limiteConexaoMs = limiteConexaoPadraoMs;
+int limiteParadaMs = limiteParadaPadraoMs;
 constexpr int limiteListaMs = 10000;     // download de uma lista .m3u/.pls (silêncio do servidor)
 constexpr int intervaloRelogioMs = 250;
 constexpr size_t maximoMidias = 16;         // mídias abertas pelo MCI
@@ -918,15 +919,25 @@ bool podeBuscar(Midia& m) {
     return pode;
 }
 
-// Espera (drenando as mensagens) a pré-rolagem, um erro ou o limite.
+// Espera (drenando as mensagens) a pré-rolagem, um erro ou o limite da
+// conexão; no limite, a mídia falha.
 void esperaPreRolagem(int id) {
-    int64_t limite = relogioMs() + limiteAberturaMs;
-    while (relogioMs() < limite) {
+    int64_t limite = 0;
+    uint64_t geracao = 0;
+    for (;;) {
         Midia* m = achaPorId(id);
         if (!m || !m->playbin || !m->erro.empty()) return;
+        if (m->geracao != geracao) {  // cada entrada de uma lista tem o seu tempo
+            geracao = m->geracao;
+            limite = relogioMs() + limiteConexaoMs;
+        }
         GstState atual = GST_STATE_NULL;
         GstStateChangeReturn r = gst_element_get_state(m->playbin, &atual, nullptr, 0);
         if ((r == GST_STATE_CHANGE_SUCCESS || r == GST_STATE_CHANGE_NO_PREROLL) && atual >= GST_STATE_PAUSED) return;
+        if (relogioMs() >= limite) {
+            falha(*m, ansi(m->rede ? textos::semResposta : textos::arquivoInvalido));
+            continue;
+        }
         // uma falha chega pelo barramento
         esperaMensagem(20);
         processaMensagens();
@@ -1210,6 +1221,11 @@ bool proximoAvisoMidia(AvisoMidia& aviso) {
     aviso = std::move(avisos.front());
     avisos.pop_front();
     return true;
+}
+
+void defineLimitesMidia(int conexaoMs, int paradaMs) {
+    limiteConexaoMs = conexaoMs > 0 ? conexaoMs : limiteConexaoPadraoMs;
+    limiteParadaMs = paradaMs > 0 ? paradaMs : limiteParadaPadraoMs;
 }
 
 void reiniciaMidia() {

@@ -183,8 +183,15 @@ void defineObservadorFluxoAudio(ObservadorAudio o) { observadorFluxo.store(o); }
 FormatoAudio formatoFluxoAudio() { return garanteSaida().formatoFluxo(); }
 
 int abreFluxoAudio() {
-    std::shared_ptr<FluxoSaida> f = garanteSaida().abreFluxo();
-    if (!f) return 0;
+    std::string erro;
+    std::shared_ptr<FluxoSaida> f = garanteSaida().abreFluxo(erro);
+    if (!f) {
+        // sem dispositivo: tudo segue calado (avisado uma vez); com a fala
+        // tocando no dispositivo, só este fluxo fica calado
+        if (!aberto) caiParaSilencio(erro);
+        f = aberto ? criaSaidaNula()->abreFluxo(erro) : saida->abreFluxo(erro);
+        if (!f) return 0;
+    }
     std::lock_guard<std::mutex> g(travaFluxos);
     int id = proximoFluxo++;
     if (proximoFluxo <= 0) proximoFluxo = 1;

@@ -322,8 +322,11 @@ public:
     const char* nome() const override { return "arquivo"; }
 
     FormatoAudio formatoFluxo() const override { return {taxaArquivo, 16, 1}; }
-    std::shared_ptr<FluxoSaida> abreFluxo() override {
-        if (!arquivo_->abre()) return nullptr;
+    std::shared_ptr<FluxoSaida> abreFluxo(std::string& erro) override {
+        if (!arquivo_->abre()) {
+            erro = "não foi possível criar o arquivo de som";
+            return nullptr;
+        }
         return std::make_shared<FluxoArquivo>(arquivo_);
     }
 

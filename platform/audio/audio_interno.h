@@ -64,7 +64,8 @@ public:
     virtual const char* nome() const = 0;
     // Fluxos contínuos (linha principal).
     virtual FormatoAudio formatoFluxo() const = 0;
-    virtual std::shared_ptr<FluxoSaida> abreFluxo() = 0;
+    // nullptr com o motivo em erro quando o dispositivo não abre.
+    virtual std::shared_ptr<FluxoSaida> abreFluxo(std::string& erro) = 0;
 };
 
 std::unique_ptr<SaidaAudio> criaSaidaNula();

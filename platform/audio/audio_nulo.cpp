@@ -39,7 +39,7 @@ public:
     size_t pendentes() override { return 0; }
     const char* nome() const override { return "nulo"; }
     FormatoAudio formatoFluxo() const override { return {22050, 16, 1}; }
-    std::shared_ptr<FluxoSaida> abreFluxo() override { return std::make_shared<FluxoNulo>(); }
+    std::shared_ptr<FluxoSaida> abreFluxo(std::string&) override { return std::make_shared<FluxoNulo>(); }
 };
 
 }  // namespace

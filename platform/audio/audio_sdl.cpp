@@ -134,7 +134,7 @@ class Misturador : public std::enable_shared_from_this<Misturador> {
 public:
     ~Misturador() { fechaDispositivo(); }
 
-    std::shared_ptr<FluxoSaida> abre() {
+    std::shared_ptr<FluxoSaida> abre(std::string& erro) {
         if (!dispositivo_) {
             SDL_AudioSpec quero{}, obtido{};
             quero.freq = formatoMisturador.taxa;
@@ -146,7 +146,10 @@ public:
             SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Rádio");
             dispositivo_ = SDL_OpenAudioDevice(nullptr, 0, &quero, &obtido, 0);
             SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Fala");
-            if (!dispositivo_) return nullptr;
+            if (!dispositivo_) {
+                erro = SDL_GetError();
+                return nullptr;
+            }
             SDL_PauseAudioDevice(dispositivo_, 0);
         }
         auto f = std::make_shared<FluxoSdl>(shared_from_this());
@@ -322,10 +325,9 @@ public:
     const char* nome() const override { return "sdl"; }
 
     FormatoAudio formatoFluxo() const override { return formatoMisturador; }
-    std::shared_ptr<FluxoSaida> abreFluxo() override {
-        std::string erro;
+    std::shared_ptr<FluxoSaida> abreFluxo(std::string& erro) override {
         if (!inicia(erro)) return nullptr;
-        return misturador_->abre();
+        return misturador_->abre(erro);
     }
 
 private:

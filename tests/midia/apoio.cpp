@@ -1,7 +1,9 @@
 #include "tests/midia/apoio.h"
 
+#include <fcntl.h>
 #include <gst/gst.h>
 #include <netinet/in.h>
+#include <sys/prctl.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -82,6 +84,10 @@ int portaRadio() {
         if (pipe(tubo) != 0) return 0;
         pidRadio = fork();
         if (pidRadio == 0) {
+            // morre com o teste, mesmo quando ele cai
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            int nada = open("/dev/null", O_WRONLY);
+            dup2(nada, 2);
             dup2(tubo[1], 1);
             close(tubo[0]);
             close(tubo[1]);

@@ -74,7 +74,7 @@ TEST_F(WavDividido, OQueNaoEhUmWavNossoERecriado) {
         reiniciaWav();
         std::FILE* f = std::fopen(wav.c_str(), "wb");
         ASSERT_NE(f, nullptr);
-        std::fwrite(conteudo.data(), 1, conteudo.size(), f);
+        if (!conteudo.empty()) std::fwrite(conteudo.data(), 1, conteudo.size(), f);
         std::fclose(f);
         std::vector<uint8_t> a = wavTom(0.1, 1000);
         ASSERT_EQ(tocaWavMemoria(a.data(), a.size()), 0);

@@ -96,6 +96,8 @@ struct Compartilhado {
     std::atomic<int> fluxo{0};
     std::atomic<bool> avisoPendente{false};
     std::atomic<bool> primeira{false};      // a primeira amostra chegou à saída
+    std::atomic<bool> tocar{false};         // pediram para tocar (a pré-rolagem já vai para a saída)
+    std::atomic<uintptr_t> preRolado{0};    // buffer da pré-rolagem já entregue (só comparado)
     std::atomic<int64_t> ultimoDadoMs{0};
     std::mutex trava;
     std::string tituloDemux;                // título visto num demultiplexador (UTF-8)
@@ -118,12 +120,9 @@ GstBusSyncReply aoMensagemBarramento(GstBus*, GstMessage*, gpointer u) {
     return GST_BUS_PASS;
 }
 
-GstFlowReturn aoAmostra(GstAppSink* sink, gpointer u) {
-    Compartilhado& c = *deDados(u);
-    GstSample* a = gst_app_sink_pull_sample(sink);
-    if (!a) return GST_FLOW_OK;
+// Entrega as amostras de um buffer à saída; devolve os bytes aceitos.
+size_t entrega(Compartilhado& c, GstBuffer* b) {
     size_t aceitos = 0;
-    GstBuffer* b = gst_sample_get_buffer(a);
     GstMapInfo mapa;
     if (b && gst_buffer_map(b, &mapa, GST_MAP_READ)) {
         c.ultimoDadoMs = relogioMs();
@@ -131,8 +130,31 @@ GstFlowReturn aoAmostra(GstAppSink* sink, gpointer u) {
         c.ultimoDadoMs = relogioMs();
         gst_buffer_unmap(b, &mapa);
     }
-    gst_sample_unref(a);
     if (aceitos > 0 && !c.primeira.exchange(true)) acorda(c);
+    return aceitos;
+}
+
+GstFlowReturn aoAmostra(GstAppSink* sink, gpointer u) {
+    Compartilhado& c = *deDados(u);
+    GstSample* a = gst_app_sink_pull_sample(sink);
+    if (!a) return GST_FLOW_OK;
+    GstBuffer* b = gst_sample_get_buffer(a);
+    // o primeiro buffer tocado é o da pré-rolagem: já foi entregue
+    if (c.preRolado.exchange(0) != reinterpret_cast<uintptr_t>(b)) entrega(c, b);
+    gst_sample_unref(a);
+    return GST_FLOW_OK;
+}
+
+// Pré-rolagem com ordem de tocar: o primeiro buffer vai para a saída já, sem
+// esperar a troca de estado do pipeline inteiro.
+GstFlowReturn aoPreRolagem(GstAppSink* sink, gpointer u) {
+    Compartilhado& c = *deDados(u);
+    if (!c.tocar.load()) return GST_FLOW_OK;
+    GstSample* a = gst_app_sink_pull_preroll(sink);
+    if (!a) return GST_FLOW_OK;
+    GstBuffer* b = gst_sample_get_buffer(a);
+    if (entrega(c, b) > 0) c.preRolado = reinterpret_cast<uintptr_t>(b);
+    gst_sample_unref(a);
     return GST_FLOW_OK;
 }
 
@@ -549,6 +571,7 @@ bool monta(Midia& m) {
     gst_caps_unref(caps);
     GstAppSinkCallbacks cb{};
     cb.new_sample = aoAmostra;
+    cb.new_preroll = aoPreRolagem;
     gst_app_sink_set_callbacks(GST_APP_SINK(sink), &cb, novaRef(m.c), soltaRefSimples);
     // só o som: sem vídeo nem legendas; o volume é o nosso
     g_object_set(pb, "audio-sink", sink, "flags", 0x2, "uri", m.candidatas[m.indice].c_str(), nullptr);
@@ -569,6 +592,7 @@ void comeca(Midia& m) {
     if (!m.playbin) return;
     abreFluxo(m);
     pausaFluxoAudio(m.c->fluxo.load(), false);
+    m.c->tocar = true;
     m.modo = Modo::tocando;
     m.fim = false;
     if (!m.c->primeira.load()) m.inicioMs = relogioMs();
@@ -957,6 +981,7 @@ void esperaFim(int id) {
 void paraMidia(Midia& m) {
     if (!m.playbin) return;
     int f = m.c ? m.c->fluxo.load() : 0;
+    if (m.c) m.c->tocar = false;
     if (m.rede) {
         desmonta(m);
         monta(m);
@@ -1077,6 +1102,7 @@ std::string mciSeek(Midia& m, std::vector<std::string>& p) {
     if (!podeBuscar(m)) return respostaErro(ansi("esta mídia não permite busca"));
     if (ms < 0) ms = duracaoMs(m);
     int f = m.c->fluxo.load();
+    m.c->tocar = false;
     esvaziaFluxoAudio(f);
     // a busca para a mídia, como no Windows; o próximo play continua dali
     pausaFluxoAudio(f, true);
@@ -1160,6 +1186,7 @@ std::string enviaMci(const std::string& comando) {
     }
     if (verbo == "PAUSE") {
         if (m->modo == Modo::tocando && m->playbin) {
+            m->c->tocar = false;
             pausaFluxoAudio(m->c->fluxo.load(), true);
             gst_element_set_state(m->playbin, GST_STATE_PAUSED);
             m->modo = Modo::pausado;

@@ -115,12 +115,14 @@ Radio& radio() {
 
 void BM_TocaRadio(benchmark::State& st) {
     const std::string& url = radio().url;
-    if (st.range(0) == 1) setenv("SDL_AUDIODRIVER", "dummy", 1);
-    opcoes().audio = st.range(0) == 1 ? "sdl" : "nulo";
+    if (st.range(0) >= 1) setenv("SDL_AUDIODRIVER", "dummy", 1);
+    opcoes().audio = st.range(0) >= 1 ? "sdl" : "nulo";
     reiniciaWav();
     escolheFrente(TipoConsole::texto);
     defineObservadorFluxoAudio(observa);
     std::string erro;
+    // arg 2: um fluxo calado mantém o dispositivo aberto (sem o custo de abri-lo)
+    int calado = st.range(0) == 2 ? abreFluxoAudio() : 0;
     // a primeira vez carrega o GStreamer e o codificador: fora da medida
     tocaRadio(url, erro);
     esperaMs(300);
@@ -142,10 +144,11 @@ void BM_TocaRadio(benchmark::State& st) {
         paraRadio();
     }
     defineObservadorFluxoAudio(nullptr);
-    st.SetLabel(saidaAudioAtual());
+    if (calado) fechaFluxoAudio(calado);
+    st.SetLabel(saidaAudioAtual() + (calado ? " (aberto antes)" : ""));
     reiniciaMidia();
 }
-BENCHMARK(BM_TocaRadio)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_TocaRadio)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void aoBuffer(GstElement*, GstBuffer*, GstPad*, gpointer) {
     if (armado.exchange(false)) instante = agoraNs();

@@ -198,12 +198,17 @@ void aoElementoNovo(GstBin*, GstBin*, GstElement* elemento, gpointer u) {
                               GConnectFlags(0));
 }
 
-// A fonte HTTP: nosso nome, e os limites dela abaixo dos nossos.
+// A fonte HTTP: nosso nome, os limites dela abaixo dos nossos, e o TLS
+// verificado com as mesmas autoridades do nosso TLS (SSL_CERT_FILE, quando
+// definido, como no OpenSSL; senão as do sistema).
 void aoFonte(GstElement*, GstElement* fonte, gpointer) {
     GObjectClass* k = G_OBJECT_GET_CLASS(fonte);
     if (g_object_class_find_property(k, "user-agent")) g_object_set(fonte, "user-agent", "Sintoniza", nullptr);
     if (g_object_class_find_property(k, "timeout")) g_object_set(fonte, "timeout", 10u, nullptr);
     if (g_object_class_find_property(k, "ssl-strict")) g_object_set(fonte, "ssl-strict", TRUE, nullptr);
+    const char* autoridades = std::getenv("SSL_CERT_FILE");
+    if (autoridades && *autoridades && g_object_class_find_property(k, "ssl-ca-file"))
+        g_object_set(fonte, "ssl-ca-file", autoridades, nullptr);
 }
 
 // --- as mídias (linha principal) -------------------------------------------------------------

@@ -77,9 +77,31 @@ void mataRadio() {
 }
 }  // namespace
 
+namespace {
+int portaTls = 0;
+std::string pastaCertificados(const char* nome) {
+    std::string p = pastaTemporaria() + "/" + nome;
+    std::string cmd = PASTA_TESTES_MIDIA "/../../demo/certificados.sh '" + p + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    return p;
+}
+}  // namespace
+
+std::string autoridadeRadio() {
+    static std::string p = pastaCertificados("cert");
+    return p + "/ac.pem";
+}
+
+std::string outraAutoridade() {
+    static std::string p = pastaCertificados("outra");
+    return p + "/ac.pem";
+}
+
 int portaRadio() {
     static int porta = [] {
         const std::string& sons = pastaSonsTeste();
+        std::string cert = autoridadeRadio();
+        cert = cert.substr(0, cert.rfind('/'));
         int tubo[2];
         if (pipe(tubo) != 0) return 0;
         pidRadio = fork();
@@ -92,7 +114,8 @@ int portaRadio() {
             close(tubo[0]);
             close(tubo[1]);
             execlp("python3", "python3", PASTA_TESTES_MIDIA "/servidor_midia.py", (sons + "/radio.mp3").c_str(),
-                   (sons + "/radio.ogg").c_str(), "600", static_cast<char*>(nullptr));
+                   (sons + "/radio.ogg").c_str(), "600", (cert + "/servidor.pem").c_str(),
+                   (cert + "/servidor.key").c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         close(tubo[1]);
@@ -101,9 +124,15 @@ int portaRadio() {
         FILE* f = fdopen(tubo[0], "r");
         int p = 0;
         if (f && std::fgets(linha, sizeof linha, f)) std::sscanf(linha, "porta %d", &p);
+        if (f && std::fgets(linha, sizeof linha, f)) std::sscanf(linha, "porta_tls %d", &portaTls);
         return p;
     }();
     return porta;
+}
+
+int portaRadioTls() {
+    portaRadio();
+    return portaTls;
 }
 
 std::string enderecoRadio(const std::string& caminho) {

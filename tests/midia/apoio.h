@@ -21,6 +21,11 @@ const std::string& pastaSonsTeste();
 // A rádio de teste: inicia na primeira chamada, morta no fim do processo.
 int portaRadio();
 std::string enderecoRadio(const std::string& caminho);  // "http://127.0.0.1:N" + caminho
+// A mesma rádio por HTTPS, com um certificado de uma autoridade de teste.
+int portaRadioTls();
+// As autoridades de teste (PEM): a que assinou o certificado e uma outra.
+std::string autoridadeRadio();
+std::string outraAutoridade();
 // Uma porta em que ninguém escuta.
 int portaFechada();
 

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Rádio de teste em 127.0.0.1: transmissões sem fim, listas e falhas.
 
-  servidor_midia.py MP3 OGG [VIDA_S]
+  servidor_midia.py MP3 OGG [VIDA_S [CERTIFICADO CHAVE]]
 
 Escreve "porta N" na saída padrão e atende até o fim da vida (300 s) ou até
-ser morto.
+ser morto. Com certificado e chave, atende também HTTPS noutra porta e
+escreve "porta_tls M".
 
   /radio.mp3        MP3 sem fim (repete o arquivo) no ritmo de uma rádio; com
                     "Icy-MetaData: 1" leva os títulos ICY "Faixa 1", "Faixa 2"...
@@ -19,6 +20,7 @@ ser morto.
   qualquer outro    404
 """
 import socket
+import ssl
 import sys
 import threading
 import time
@@ -127,11 +129,32 @@ class Servidor(ThreadingHTTPServer):
     daemon_threads = True
 
 
+class ServidorTls(Servidor):
+    def get_request(self):
+        conexao, endereco = self.socket.accept()
+        conexao.settimeout(10)
+        try:
+            seguro = self.contexto.wrap_socket(conexao, server_side=True)
+            seguro.settimeout(None)
+            return seguro, endereco
+        except (OSError, ssl.SSLError):
+            conexao.close()
+            raise OSError("aperto de mão recusado")
+
+
 def main():
     srv = Servidor(("127.0.0.1", 0), Atendente)
     srv.fim = time.time() + VIDA
     threading.Timer(VIDA, srv.shutdown).start()
     print("porta %d" % srv.server_address[1], flush=True)
+    if len(sys.argv) > 5:
+        tls = ServidorTls(("127.0.0.1", 0), Atendente)
+        tls.fim = srv.fim
+        tls.contexto = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        tls.contexto.load_cert_chain(sys.argv[4], sys.argv[5])
+        threading.Timer(VIDA, tls.shutdown).start()
+        threading.Thread(target=tls.serve_forever, daemon=True).start()
+        print("porta_tls %d" % tls.server_address[1], flush=True)
     srv.serve_forever()
 
 

@@ -292,6 +292,28 @@ TEST_F(Midia, FalhasDaoMensagemCurtaSemPrenderOPrograma) {
     }
 }
 
+TEST_F(Midia, RadioHttpsTocaSoComCertificadoDeAutoridadeConfiavel) {
+    // a recusa primeiro: o GIO retoma sessões TLS já aceitas neste processo
+    std::string url = "https://127.0.0.1:" + std::to_string(portaRadioTls()) + "/radio.mp3";
+    ASSERT_EQ(setenv("SSL_CERT_FILE", outraAutoridade().c_str(), 1), 0);
+    std::string erro, texto;
+    ASSERT_TRUE(tocaRadio(url, erro)) << erro;
+    std::vector<AvisoMidia> vistos;
+    EXPECT_TRUE(esperaAviso(TipoAvisoMidia::erro, 8000, &texto, &vistos));
+    for (auto& v : vistos) EXPECT_NE(v.tipo, TipoAvisoMidia::tocando);
+    EXPECT_EQ(texto, ansi("A conexão segura com a rádio falhou."));
+    paraRadio();
+    EXPECT_EQ(amostrasComSom(leWavGravado(wav).amostras), 0u);
+    // confiando na autoridade que assinou o certificado do servidor: toca
+    ASSERT_EQ(setenv("SSL_CERT_FILE", autoridadeRadio().c_str(), 1), 0);
+    ASSERT_TRUE(tocaRadio(url, erro)) << erro;
+    EXPECT_TRUE(esperaAviso(TipoAvisoMidia::tocando, 8000));
+    bombeia(300);
+    paraRadio();
+    unsetenv("SSL_CERT_FILE");
+    EXPECT_GT(amostrasComSom(amostras()), 0u);
+}
+
 TEST_F(Midia, EnderecosInvalidosNemComecam) {
     const char* casos[] = {"", "   ", "ftp://127.0.0.1/radio.mp3", "http://exa mple/radio.mp3", "c:\\nao\\existe.mp3",
                            "fd://0"};

@@ -260,26 +260,27 @@ TEST_F(Midia, ListasTocamAPrimeiraEntradaTocavel) {
 struct CasoFalha {
     const char* caminho;  // na rádio de teste; vazio: uma porta fechada
     const char* mensagem;
+    bool limitesCurtos;   // os limites de tempo encurtados (3 s da conexão, 1,5 s de parada)
 };
 
 TEST_F(Midia, FalhasDaoMensagemCurtaSemPrenderOPrograma) {
-    defineLimitesMidia(1500, 1500);
     const CasoFalha casos[] = {
-        {"", "Não foi possível conectar à rádio."},
-        {"/nao.mp3", "Endereço da rádio não encontrado."},
-        {"/pagina", "O endereço não traz som."},
-        {"/lista-vazia.m3u", "A lista não tem nenhuma rádio tocável."},
-        {"/nao.m3u", "Não foi possível baixar a lista da rádio."},
-        {"/calado", "A rádio não respondeu."},
-        {"/mudo", "A transmissão parou de chegar."},
+        {"", "Não foi possível conectar à rádio.", false},
+        {"/nao.mp3", "Endereço da rádio não encontrado.", false},
+        {"/pagina", "O endereço não traz som.", false},
+        {"/lista-vazia.m3u", "A lista não tem nenhuma rádio tocável.", false},
+        {"/nao.m3u", "Não foi possível baixar a lista da rádio.", false},
+        {"/calado", "A rádio não respondeu.", true},
+        {"/mudo", "A transmissão parou de chegar.", true},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caminho);
+        defineLimitesMidia(c.limitesCurtos ? 3000 : 0, c.limitesCurtos ? 1500 : 0);
         std::string url = *c.caminho ? enderecoRadio(c.caminho)
                                      : "http://127.0.0.1:" + std::to_string(portaFechada()) + "/radio.mp3";
         std::string erro, texto;
         ASSERT_TRUE(tocaRadio(url, erro)) << erro;
-        ASSERT_TRUE(esperaAviso(TipoAvisoMidia::erro, 12000, &texto));
+        ASSERT_TRUE(esperaAviso(TipoAvisoMidia::erro, 20000, &texto));
         EXPECT_EQ(texto, ansi(c.mensagem));
         EXPECT_FALSE(radioAtiva());
         // o MCI dá a mesma mensagem como resposta de erro

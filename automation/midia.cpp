@@ -68,6 +68,32 @@ std::string ansiDeEtiqueta(const char* s) {
     return s;
 }
 
+// Texto para o registro: endereços sem usuário e senha nem consulta, que
+// podem levar segredos (a chave de ouvinte de uma rádio).
+std::string semSegredos(const std::string& texto) {
+    std::string r;
+    size_t i = 0;
+    while (i < texto.size()) {
+        size_t p = texto.find("://", i);
+        if (p == std::string::npos) {
+            r += texto.substr(i);
+            break;
+        }
+        r += texto.substr(i, p + 3 - i);
+        size_t fim = texto.find_first_of(" \t\"'<>", p + 3);
+        if (fim == std::string::npos) fim = texto.size();
+        std::string endereco = texto.substr(p + 3, fim - p - 3);
+        size_t barra = endereco.find_first_of("/?#");
+        size_t arroba = endereco.rfind('@', barra == std::string::npos ? endereco.size() : barra);
+        if (arroba != std::string::npos && (barra == std::string::npos || arroba < barra))
+            endereco = endereco.substr(arroba + 1);
+        endereco = endereco.substr(0, endereco.find_first_of("?#"));
+        r += endereco;
+        i = fim;
+    }
+    return r;
+}
+
 // Mensagens faladas das falhas.
 namespace textos {
 const char* const semConexao = "Não foi possível conectar à rádio.";
@@ -589,7 +615,7 @@ bool monta(Midia& m) {
     m.playbin = GST_ELEMENT(gst_object_ref_sink(pb));
     ++m.geracao;
     m.rede = ehRede(m.candidatas[m.indice]);
-    registra("midia", "abre " + m.candidatas[m.indice]);
+    registra("midia", "abre " + semSegredos(m.candidatas[m.indice]));
     return true;
 }
 
@@ -650,9 +676,9 @@ void trataErro(Midia& m, GstMessage* msg) {
     GError* e = nullptr;
     gchar* dep = nullptr;
     gst_message_parse_error(msg, &e, &dep);
-    registra("midia", std::string("erro do GStreamer: ") + (e ? e->message : "") + " (" + (dep ? dep : "") + ")");
-    std::string texto;
     int http = estadoHttp(dep);
+    registra("midia", std::string("erro do GStreamer: ") + (e ? e->message : "") + " (" + std::to_string(http) + ")");
+    std::string texto;
     if (!m.faltaPlugin.empty()) {
         if (ehFormatoDeLista(m.faltaPlugin) && !m.listaTentada && m.rede) {
             g_error_free(e);
@@ -1147,7 +1173,7 @@ std::string enviaMci(const std::string& comando) {
     if (!divide(comando, p)) return respostaErro(ansi("aspas sem fim"));
     if (p.empty()) return respostaErro(ansi("comando vazio"));
     std::string verbo = maiusculas(p[0]);
-    if (verbo != "STATUS") registra("mci", comando);  // as consultas de TOCA são muitas
+    if (verbo != "STATUS") registra("mci", semSegredos(comando));  // as consultas de TOCA são muitas
     if (verbo == "OPEN") return mciOpen(p);
     if (verbo == "PLAY") return mciPlay(comando, p);
     if (verbo == "CLOSE" && p.size() == 2 && maiusculas(p[1]) == "ALL") {

@@ -9,6 +9,7 @@
 // enquanto há mídia aberta, para os limites de tempo (conexão e parada).
 #include "automation/midia.h"
 
+#include <gio/gio.h>
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
 #include <sys/stat.h>
@@ -224,6 +225,27 @@ void aoElementoNovo(GstBin*, GstBin*, GstElement* elemento, gpointer u) {
                               GConnectFlags(0));
 }
 
+// As autoridades de SSL_CERT_FILE, lidas uma vez por arquivo (o do sistema
+// tem centenas de certificados). nullptr: as do sistema. Chamado pelas
+// linhas do GStreamer.
+GTlsDatabase* autoridadesTls() {
+    static std::mutex trava;
+    static std::string lido;
+    static GTlsDatabase* banco = nullptr;
+    const char* arquivo = std::getenv("SSL_CERT_FILE");
+    std::string agora = arquivo ? arquivo : "";
+    std::lock_guard<std::mutex> g(trava);
+    if (agora != lido) {
+        if (banco) g_object_unref(banco);
+        banco = nullptr;
+        lido = agora;
+        GError* e = nullptr;
+        if (!agora.empty()) banco = g_tls_file_database_new(agora.c_str(), &e);
+        if (e) g_error_free(e);
+    }
+    return banco ? G_TLS_DATABASE(g_object_ref(banco)) : nullptr;
+}
+
 // A fonte HTTP: nosso nome, os limites dela abaixo dos nossos, e o TLS
 // verificado com as mesmas autoridades do nosso TLS (SSL_CERT_FILE, quando
 // definido, como no OpenSSL; senão as do sistema).
@@ -231,10 +253,16 @@ void aoFonte(GstElement*, GstElement* fonte, gpointer) {
     GObjectClass* k = G_OBJECT_GET_CLASS(fonte);
     if (g_object_class_find_property(k, "user-agent")) g_object_set(fonte, "user-agent", "Sintoniza", nullptr);
     if (g_object_class_find_property(k, "timeout")) g_object_set(fonte, "timeout", 10u, nullptr);
-    if (g_object_class_find_property(k, "ssl-strict")) g_object_set(fonte, "ssl-strict", TRUE, nullptr);
-    const char* autoridades = std::getenv("SSL_CERT_FILE");
-    if (autoridades && *autoridades && g_object_class_find_property(k, "ssl-ca-file"))
-        g_object_set(fonte, "ssl-ca-file", autoridades, nullptr);
+    if (!g_object_class_find_property(k, "tls-database")) return;
+    g_object_set(fonte, "ssl-strict", TRUE, nullptr);
+    gchar* local = nullptr;
+    g_object_get(fonte, "location", &local, nullptr);
+    bool seguro = local && g_ascii_strncasecmp(local, "https:", 6) == 0;
+    g_free(local);
+    if (GTlsDatabase* b = seguro ? autoridadesTls() : nullptr) {
+        g_object_set(fonte, "tls-database", b, nullptr);
+        g_object_unref(b);
+    }
 }
 
 // --- as mídias (linha principal) -------------------------------------------------------------
@@ -1068,7 +1096,9 @@ std::string mciPlay(const std::string& comando, std::vector<std::string>& p) {
     bool espera = false;
     if (!m) {
         // abertura automática: o resto do comando é o arquivo; fecha no fim
-        std::string arquivo = apara(std::string_view(comando).substr(comando.find_first_of(" \t") + 1));
+        size_t verbo = comando.find_first_not_of(" \t");
+        size_t depois = comando.find_first_of(" \t\"", verbo);
+        std::string arquivo = depois == std::string::npos ? "" : apara(std::string_view(comando).substr(depois));
         if (arquivo.size() >= 2 && arquivo.front() == '"' && arquivo.back() == '"')
             arquivo = arquivo.substr(1, arquivo.size() - 2);
         if (midiasDoMci() >= maximoMidias) return respostaErro(ansi("mídias abertas demais"));

@@ -141,6 +141,7 @@ void BM_TocaRadio(benchmark::State& st) {
             break;
         }
         st.SetIterationTime(static_cast<double>(t1 - t0) / 1e9);
+        if (std::getenv("BENCH_MIDIA_CADA")) std::fprintf(stderr, "%.2f ", (t1 - t0) / 1e6);
         paraRadio();
     }
     defineObservadorFluxoAudio(nullptr);

@@ -75,6 +75,10 @@ TEST_F(Midia, TocaComEComercialVoltaNaHoraEFechaSozinhoNoFim) {
     bombeia(1800);
     EXPECT_NEAR(amostrasComSom(amostras()) / 22050.0, 1, 0.15);
     EXPECT_TRUE(ehErro(enviaMci("status \"" + arquivo + "\" mode")));
+    // a abertura automática com brancos em volta
+    EXPECT_EQ(enviaMci("  play   \"" + arquivo + "\"  "), "");
+    bombeia(1800);
+    EXPECT_NEAR(amostrasComSom(amostras()) / 22050.0, 2, 0.3);
 }
 
 TEST_F(Midia, TocaDeArquivoQueFaltaNaoFalhaNemEspera) {
@@ -143,6 +147,7 @@ TEST_F(Midia, MciMalFormadoDaRespostaDeErroSemCair) {
         "play a from",
         "play a from x",
         "play a bobagem",
+        "play\"c:\\nao\\existe.wav\"",
         "pause",
         "status",
         "status a",

@@ -3,8 +3,9 @@
 // fim servida em 127.0.0.1 (tests/midia/servidor_midia.py), ao lado do
 // GStreamer sozinho com o mesmo endereço, na mesma execução:
 // - BM_TocaRadio: tocaRadio até o observador dos fluxos ver os primeiros bytes
-//   tomados pela saída (nula: sem dispositivo, a saída toma o que chega na hora;
-//   sdl com o driver "dummy": a linha do dispositivo os toma no período dela);
+//   tomados pela saída (0: a nula, que toma o que chega na hora; 1: sdl com o
+//   driver "dummy", cuja linha os toma no período dela, abrindo o dispositivo
+//   a cada rádio; 2: o mesmo com o dispositivo já aberto);
 // - BM_Playbin: o mesmo playbin que o gst-launch-1.0 monta, neste processo,
 //   até o primeiro buffer no fakesink (sinais de handoff), indo direto a PLAYING;
 // - BM_GstLaunch: o processo gst-launch-1.0 playbin uri=... até a primeira
@@ -141,7 +142,6 @@ void BM_TocaRadio(benchmark::State& st) {
             break;
         }
         st.SetIterationTime(static_cast<double>(t1 - t0) / 1e9);
-        if (std::getenv("BENCH_MIDIA_CADA")) std::fprintf(stderr, "%.2f ", (t1 - t0) / 1e6);
         paraRadio();
     }
     defineObservadorFluxoAudio(nullptr);

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <numbers>
@@ -175,6 +176,25 @@ TEST_F(FluxoSdl, OAnelDaORitmoEEsvaziarSoltaQuemEspera) {
     // a frequência na taxa de 44100 (frequencia() conta a 22050)
     EXPECT_NEAR(frequencia(esquerdo, a, b) * 2, 1000, 20);
     EXPECT_NEAR(rms(esquerdo, a, b), 16384 / std::sqrt(2.0), 500);
+}
+
+// O console registra o fechamento do áudio no fim do programa: o driver
+// "disk" só grava o que ficou no buffer dele quando o dispositivo fecha.
+TEST_F(FluxoSdl, OFimDoProgramaFechaODispositivo) {
+    std::vector<uint8_t> dados = padrao8(9000);
+    escreveArquivoWin("C:\\sons\\fim.wav", imagemWav(11025, 8, 1, dados));
+    EXPECT_EXIT(
+        {
+            tocaWav("C:\\sons\\fim.wav");
+            fechaJanela();
+        },
+        testing::ExitedWithCode(0), "");
+    std::vector<uint8_t> saiu = leArquivoHost(bruto);
+    auto p = std::find_if(saiu.begin(), saiu.end(), [](uint8_t b) { return b != 128; });
+    ASSERT_NE(p, saiu.end());
+    size_t inicio = static_cast<size_t>(p - saiu.begin());
+    ASSERT_GE(saiu.size(), inicio + 9000);
+    EXPECT_TRUE(std::equal(dados.begin(), dados.end() - 1, saiu.begin() + static_cast<long>(inicio)));
 }
 
 }  // namespace

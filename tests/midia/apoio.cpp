@@ -58,6 +58,9 @@ const std::string& pastaSonsTeste() {
         rodaPipeline(tom(1500, 1) + "taginject tags=title=FaixaOgg ! vorbisenc ! oggmux ! filesink location=" + p +
                      "/tom1500.ogg");
         rodaPipeline(tom(2000, 1) + "flacenc ! filesink location=" + p + "/tom2000.flac");
+        // AAC: o codificador e o decodificador vêm do gstreamer1.0-libav
+        rodaPipeline(tom(800, 1) + "avenc_aac ! aacparse ! audio/mpeg,stream-format=adts ! filesink location=" + p +
+                     "/tom800.aac");
         rodaPipeline(tom(1000, 3) + "lamemp3enc target=bitrate bitrate=64 cbr=true ! filesink location=" + p +
                      "/radio.mp3");
         rodaPipeline(tom(1000, 3) + "taginject tags=title=FaixaOgg ! vorbisenc ! oggmux ! filesink location=" + p +

@@ -14,7 +14,7 @@
 bool rodaPipeline(const std::string& descricao);
 // Pasta com os sons de teste (criados na primeira chamada):
 //   tom500.wav (1 s), tom1000.mp3 (2 s), tom1500.ogg (1 s, título "FaixaOgg"),
-//   tom2000.flac (1 s), longo.wav (6 s de 700 Hz), radio.mp3 e radio.ogg
+//   tom2000.flac (1 s), tom800.aac (1 s), longo.wav (6 s de 700 Hz), radio.mp3 e radio.ogg
 //   (1000 Hz, para as transmissões).
 const std::string& pastaSonsTeste();
 

@@ -40,7 +40,7 @@ TEST_F(Midia, TocaEsperaOFimDeCadaFormatoEOSomChegaAoWav) {
     std::fputs("#EXTM3U\r\n#EXTINF:1,Tom\r\ntom500.wav\r\n", f);
     std::fclose(f);
     const CasoArquivo casos[] = {{"tom500.wav", 1, 500},   {"tom1000.mp3", 2, 1000}, {"tom1500.ogg", 1, 1500},
-                                 {"tom2000.flac", 1, 2000}, {"lista.m3u", 1, 500}};
+                                 {"tom2000.flac", 1, 2000}, {"tom800.aac", 1, 800},  {"lista.m3u", 1, 500}};
     size_t inicio = 0;
     for (const auto& c : casos) {
         SCOPED_TRACE(c.arquivo);

@@ -47,9 +47,9 @@ METAINT = 8192     # bytes de som entre os títulos ICY
 def carrega_gerador():
     """O gerador do site (as rádios e o modelo das páginas de pesquisa)."""
     caminho = os.path.join(os.path.dirname(os.path.abspath(__file__)), "gera-site.py")
-    spec = importlib.util.spec_from_file_location("gera_site", caminho)
-    modulo = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(modulo)
+    origem = importlib.util.spec_from_file_location("gera_site", caminho)
+    modulo = importlib.util.module_from_spec(origem)
+    origem.loader.exec_module(modulo)
     return modulo
 
 

@@ -26,8 +26,9 @@ bool tocaArquivo(const std::string& arquivoAnsi, bool espera);
 // Começa a tocar o endereço (http, https, arquivo local, ou uma lista .m3u/.pls,
 // baixada pelo nosso HTTP e trocada pela primeira entrada tocável). Volta sem
 // esperar a conexão (só uma lista é baixada antes, no limite do nosso HTTP);
-// erros e etiquetas chegam depois como avisos. Uma rádio que já tocava para antes. Falso (com o texto falável em erro) só quando nada
-// pôde ser começado (endereço vazio ou inválido).
+// erros e etiquetas chegam depois como avisos. Uma rádio que já tocava para
+// antes. Falso (com o texto falável em erro) só quando nada pôde ser começado
+// (endereço vazio ou inválido).
 bool tocaRadio(const std::string& enderecoAnsi, std::string& erro);
 void paraRadio();
 // Tocando, conectando ou em espera de dados (não parada nem com erro).

@@ -12,7 +12,12 @@
 // Envia uma cadeia de comando MCI ("open ARQ alias x type mpegvideo", "play x",
 // "status x mode", ...). Devolve sempre um texto de resposta; um comando
 // desconhecido ou mal formado dá uma resposta de erro, nunca uma falha do
-// programa.
+// programa. Comandos: open DISPOSITIVO [type T] [alias A] (devolve o número
+// da mídia), play A [from MS] [wait] (ou play ARQUIVO: abre, toca e fecha no
+// fim), pause, resume, stop, close A|all, seek A to MS|start|end,
+// setaudio A volume to 0-1000 | on | off, set A time format milliseconds,
+// status A mode|position|length|ready|volume|time format|title|station|error.
+// Os erros começam com "erro: " e dizem o motivo em português.
 std::string enviaMci(const std::string& comandoAnsi);
 // TOCA: toca o arquivo (ou endereço); com espera, volta no fim ou numa tecla.
 bool tocaArquivo(const std::string& arquivoAnsi, bool espera);
@@ -20,9 +25,10 @@ bool tocaArquivo(const std::string& arquivoAnsi, bool espera);
 // --- a rádio (um só tocador, para o visualizador) -----------------------------------
 // Começa a tocar o endereço (http, https, arquivo local, ou uma lista .m3u/.pls,
 // baixada pelo nosso HTTP e trocada pela primeira entrada tocável). Volta sem
-// esperar a conexão; erros e etiquetas chegam depois como avisos. Uma rádio
-// que já tocava para antes. Falso (com o texto falável em erro) só quando nada
-// pôde ser começado (endereço vazio ou inválido).
+// esperar a conexão (só uma lista é baixada antes, no limite do nosso HTTP);
+// erros e etiquetas chegam depois como avisos. Uma rádio que já tocava para
+// antes. Falso (com o texto falável em erro) só quando nada pôde ser começado
+// (endereço vazio ou inválido).
 bool tocaRadio(const std::string& enderecoAnsi, std::string& erro);
 void paraRadio();
 // Tocando, conectando ou em espera de dados (não parada nem com erro).
@@ -44,3 +50,6 @@ bool proximoAvisoMidia(AvisoMidia& aviso);
 // --- testes --------------------------------------------------------------------------
 // Para e fecha tudo (todas as mídias do MCI e a rádio).
 void reiniciaMidia();
+// Limites de tempo: da ordem de tocar até a primeira amostra (15 s) e de uma
+// transmissão tocando sem dados novos (10 s). 0 volta ao padrão.
+void defineLimitesMidia(int conexaoMs, int paradaMs);

@@ -10,6 +10,7 @@ void registraComandos() {
     rx::registraComandosConsole();
     rx::registraComandosArquivos();
     rx::registraComandosDialogo();
+    rx::registraComandosMidia();
     rx::registraComandosProgramas();
     rx::registraComandosAplicativo();
     rx::registraComandosRede();

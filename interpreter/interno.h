@@ -171,6 +171,7 @@ void registraComandosLista();
 void registraComandosConsole();
 void registraComandosArquivos();
 void registraComandosDialogo();
+void registraComandosMidia();
 void registraComandosProgramas();
 void registraComandosAplicativo();
 void registraComandosRede();

@@ -44,3 +44,6 @@ bool proximoAvisoMidia(AvisoMidia& aviso);
 // --- testes --------------------------------------------------------------------------
 // Para e fecha tudo (todas as mídias do MCI e a rádio).
 void reiniciaMidia();
+// Limites de tempo: da ordem de tocar até a primeira amostra (15 s) e de uma
+// transmissão tocando sem dados novos (10 s). 0 volta ao padrão.
+void defineLimitesMidia(int conexaoMs, int paradaMs);

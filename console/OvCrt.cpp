@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/OvCrtInterno.h"
+#include "platform/audio/audio.h"
 #include "platform/caminhos/caminhos.h"
 #include "platform/eventos/eventos.h"
 #include "platform/ini/ini.h"
@@ -458,6 +459,8 @@ void horaAtual(int& hora, int& minuto, int& segundo, int& centesimo) {
 // --- término --------------------------------------------------------------------------
 
 void aoTerminar(void (*rotina)()) { rotinasSaida.push_back(rotina); }
+// o áudio registra aqui o seu fechamento (o WAV acertado no fim)
+[[maybe_unused]] static const bool registroFimAudio = (defineRegistroFimAudio(aoTerminar), true);
 void defineCodigoSaida(int codigo) { codigoSaida = codigo; }
 void defineErroPendente(bool sim) { erroPendente = sim; }
 

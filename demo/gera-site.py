@@ -3,6 +3,11 @@
 
 As páginas trazem exatamente as marcas que o script do Sintoniza procura.
 Rode de novo depois de mudar os dados abaixo: python3 demo/gera-site.py
+
+"{SERVIDOR}" nas páginas do player é trocado pelo servidor (demo/servidor.py)
+pelo seu próprio endereço: as rádios das séries tocam as transmissões de
+exemplo dele. As de "rock nacional" apontam para endereços de fora, que não
+existem sem Internet (mostram a falha de conexão).
 """
 import os
 import shutil
@@ -22,7 +27,8 @@ def estacoes_serie(prefixo, nome, total, generos, sem_fonte_cada=0):
             "nome": f"{nome} {i}",
             "cidade": CIDADES[i % len(CIDADES)],
             "generos": generos,
-            "fonte": f"https://streaming.exemplo.com.br/{prefixo}-{i:02d}/live" if achada else None,
+            # a transmissão de exemplo do próprio servidor (demo/servidor.py)
+            "fonte": f"{{SERVIDOR}}/fluxo/{prefixo}-{i:02d}" if achada else None,
         })
     return lista
 

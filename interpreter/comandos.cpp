@@ -11,6 +11,7 @@ void registraComandos() {
     rx::registraComandosConsole();
     rx::registraComandosArquivos();
     rx::registraComandosDialogo();
+    rx::registraComandosMidia();
     rx::registraComandosProgramas();
     registraComandosRede();
     registraReinicio(reiniciaCanais);

@@ -162,6 +162,7 @@ void registraComandosLista();
 void registraComandosConsole();
 void registraComandosArquivos();
 void registraComandosDialogo();
+void registraComandosMidia();
 void registraComandosProgramas();
 
 // SEJA e as funções de valor: a palavra de função no começo do texto.

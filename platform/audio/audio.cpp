@@ -1,12 +1,13 @@
 // Saída de áudio: escolhe a saída pelas opções do processo, valida formatos,
-// guarda o rastro dos blocos para os testes e cai para o silêncio quando não
-// há dispositivo de som.
+// guarda o rastro dos blocos para os testes, cai para o silêncio quando não
+// há dispositivo de som e guarda a tabela dos fluxos contínuos.
 #include "platform/audio/audio.h"
 
 #include <atomic>
 #include <cstdio>
+#include <map>
+#include <mutex>
 
-#include "console/OvCrt.h"
 #include "platform/ambiente/ambiente.h"
 #include "platform/audio/audio_interno.h"
 
@@ -21,8 +22,33 @@ bool rotinaSaidaInstalada = false;
 bool rastreando = false;
 std::vector<BlocoEntregue> rastro;
 std::atomic<ObservadorAudio> observador{nullptr};
+std::atomic<ObservadorAudio> observadorFluxo{nullptr};
+RegistraRotinaFim registraFim = nullptr;
+
+// Fluxos abertos: a linha principal abre e fecha; as outras só pegam o fluxo
+// (uma cópia do ponteiro, que o mantém vivo enquanto escrevem).
+std::mutex travaFluxos;
+std::map<int, std::shared_ptr<FluxoSaida>> fluxos;
+int proximoFluxo = 1;
+
+std::shared_ptr<FluxoSaida> fluxo(int id) {
+    std::lock_guard<std::mutex> g(travaFluxos);
+    auto it = fluxos.find(id);
+    return it == fluxos.end() ? nullptr : it->second;
+}
+
+// A saída vai embora: os fluxos dela se calam (quem escreve é solto).
+void fechaFluxos() {
+    std::map<int, std::shared_ptr<FluxoSaida>> velhos;
+    {
+        std::lock_guard<std::mutex> g(travaFluxos);
+        velhos.swap(fluxos);
+    }
+    for (auto& [id, f] : velhos) f->fecha();
+}
 
 void fechaNoFim() {
+    fechaFluxos();
     if (!saida) return;
     saida->paraLaco();
     saida->fecha();
@@ -36,9 +62,9 @@ SaidaAudio& garanteSaida() {
     if (o == "nulo") saida = criaSaidaNula();
     else if (o.rfind("arquivo:", 0) == 0) saida = criaSaidaArquivo(o.substr(8));
     else saida = criaSaidaSdl();
-    if (!rotinaSaidaInstalada) {
+    if (!rotinaSaidaInstalada && registraFim) {
         // fecha o dispositivo (e acerta o arquivo WAV) quando o programa termina
-        aoTerminar(fechaNoFim);
+        registraFim(fechaNoFim);
         rotinaSaidaInstalada = true;
     }
     return *saida;
@@ -51,6 +77,7 @@ void caiParaSilencio(const std::string& motivo) {
                      motivo.empty() ? "motivo desconhecido" : motivo.c_str());
         avisouSilencio = true;
     }
+    fechaFluxos();
     if (saida) {
         saida->paraLaco();
         saida->fecha();
@@ -63,6 +90,12 @@ void caiParaSilencio(const std::string& motivo) {
 void notificaObservadorAudio(size_t bytes) {
     if (auto f = observador.load(std::memory_order_relaxed)) f(bytes);
 }
+
+void notificaObservadorFluxo(size_t bytes) {
+    if (auto f = observadorFluxo.load(std::memory_order_relaxed)) f(bytes);
+}
+
+void defineRegistroFimAudio(RegistraRotinaFim registra) { registraFim = registra; }
 
 bool formatoAudioValido(const FormatoAudio& f) {
     return (f.bits == 8 || f.bits == 16 || f.bits == 24 || f.bits == 32) && f.canais >= 1 && f.canais <= 8 &&
@@ -143,3 +176,60 @@ std::vector<BlocoEntregue> blocosRastreados() {
 }
 
 void defineObservadorAudio(ObservadorAudio o) { observador.store(o); }
+void defineObservadorFluxoAudio(ObservadorAudio o) { observadorFluxo.store(o); }
+
+// --- fluxos contínuos ---------------------------------------------------------------
+
+FormatoAudio formatoFluxoAudio() { return garanteSaida().formatoFluxo(); }
+
+int abreFluxoAudio() {
+    std::string erro;
+    std::shared_ptr<FluxoSaida> f = garanteSaida().abreFluxo(erro);
+    if (!f) {
+        // sem dispositivo: tudo segue calado (avisado uma vez); com a fala
+        // tocando no dispositivo, só este fluxo fica calado
+        if (!aberto) caiParaSilencio(erro);
+        f = aberto ? criaSaidaNula()->abreFluxo(erro) : saida->abreFluxo(erro);
+        if (!f) return 0;
+    }
+    std::lock_guard<std::mutex> g(travaFluxos);
+    int id = proximoFluxo++;
+    if (proximoFluxo <= 0) proximoFluxo = 1;
+    fluxos[id] = std::move(f);
+    return id;
+}
+
+bool fluxoAudioRitmado(int id) {
+    auto f = fluxo(id);
+    return f && f->ritmado();
+}
+
+size_t escreveFluxoAudio(int id, const uint8_t* dados, size_t n) {
+    auto f = fluxo(id);
+    if (!f || n == 0) return 0;
+    return f->escreve(dados, n);
+}
+
+void esvaziaFluxoAudio(int id) {
+    if (auto f = fluxo(id)) f->esvazia();
+}
+
+void pausaFluxoAudio(int id, bool pausado) {
+    if (auto f = fluxo(id)) f->pausa(pausado);
+}
+
+void volumeFluxoAudio(int id, double v) {
+    if (auto f = fluxo(id)) f->volume(v < 0 ? 0 : v > 1 ? 1 : v);
+}
+
+void fechaFluxoAudio(int id) {
+    std::shared_ptr<FluxoSaida> f;
+    {
+        std::lock_guard<std::mutex> g(travaFluxos);
+        auto it = fluxos.find(id);
+        if (it == fluxos.end()) return;
+        f = std::move(it->second);
+        fluxos.erase(it);
+    }
+    f->fecha();
+}

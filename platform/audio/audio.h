@@ -7,7 +7,12 @@
 //
 // Saídas (opcoes().audio): "sdl" (o dispositivo real, pelo SDL2), "nulo"
 // (descarta; cada bloco volta na hora) e "arquivo:CAMINHO" (grava tudo num só
-// WAV de 16 bits mono a 22050 Hz; cada bloco volta na hora).
+// WAV de 16 bits mono a 22050 Hz; cada bloco volta na hora). Um WAV desse
+// formato que já existe é continuado, não apagado: outro programa nosso,
+// iniciado com o mesmo --audio, acrescenta ao mesmo arquivo.
+//
+// Ao lado dos blocos há os fluxos contínuos (a rádio, as mídias do MCI):
+// amostras entregues por outra linha de execução e misturadas à fala.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -61,6 +66,43 @@ void paraLacoAudio();
 // Bytes entregues ao dispositivo e ainda não tocados (0: calado).
 size_t bytesPendentesAudio();
 
+// --- fluxos contínuos ------------------------------------------------------------------
+// Amostras de 16 bits intercaladas no formato de formatoFluxoAudio(). Na saída
+// sdl vão para um segundo fluxo do dispositivo por um anel limitado: quem
+// escreve espera enquanto o anel está cheio, e o dispositivo dá o ritmo. Na
+// nula são descartadas; na arquivo são misturadas ao WAV da fala, cada fluxo
+// na sua posição de tempo. Enquanto há fala na fila do dispositivo (ou
+// tocando) os fluxos abaixam (volumeFalando) e voltam depois dela.
+// Abrir, pausar, o volume e fechar: linha principal. Escrever e esvaziar: qualquer linha.
+constexpr double volumeFalando = 0.25;
+
+// O formato em que a saída atual quer os fluxos.
+FormatoAudio formatoFluxoAudio();
+// Abre um fluxo; devolve o identificador (> 0), ou 0 quando não há saída.
+int abreFluxoAudio();
+// O dispositivo dá o ritmo (escreveFluxoAudio espera pelo espaço do anel)?
+// Falso: quem escreve segue o relógio por conta própria.
+bool fluxoAudioRitmado(int fluxo);
+// Entrega amostras (quadros inteiros). Espera pelo espaço do anel no máximo
+// esperaMaximaFluxoMs, e volta antes quando o fluxo é esvaziado ou fechado.
+// Devolve os bytes aceitos (o resto foi descartado).
+constexpr int esperaMaximaFluxoMs = 2000;
+size_t escreveFluxoAudio(int fluxo, const uint8_t* dados, size_t n);
+// Descarta o que está no anel e solta quem espera nele (parar, buscar).
+void esvaziaFluxoAudio(int fluxo);
+// Pausado, o fluxo fica calado e o anel não anda.
+void pausaFluxoAudio(int fluxo, bool pausado);
+// Volume do fluxo, de 0 a 1 (antes do abaixamento pela fala).
+void volumeFluxoAudio(int fluxo, double volume);
+// Fecha o fluxo: quem ainda escrever nele tem os dados descartados na hora.
+void fechaFluxoAudio(int fluxo);
+
+// --- fim do programa ----------------------------------------------------------------
+// Quem termina o processo (o console) dá a função que registra as rotinas de
+// saída; a primeira saída aberta registra nela o seu fechamento (o WAV acertado).
+using RegistraRotinaFim = void (*)(void (*rotina)());
+void defineRegistroFimAudio(RegistraRotinaFim registra);
+
 // --- testes e medidas -------------------------------------------------------------
 // Troca a saída pela de opcoes().audio (fecha a atual) e esquece o dispositivo escolhido.
 void reiniciaModuloAudio();
@@ -81,3 +123,6 @@ std::vector<BlocoEntregue> blocosRastreados();  // devolve e esvazia
 // um bloco: bytes de som tomados nessa vez (0: só silêncio). Para as medidas.
 using ObservadorAudio = void (*)(size_t bytesDeSom);
 void defineObservadorAudio(ObservadorAudio observador);
+// O mesmo para os fluxos: chamado quando a saída toma amostras de um fluxo
+// (bytes do fluxo tomados nessa vez).
+void defineObservadorFluxoAudio(ObservadorAudio observador);

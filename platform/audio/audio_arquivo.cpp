@@ -1,11 +1,20 @@
 // Saída em arquivo: tudo o que se toca vai para um só WAV de 16 bits mono a
 // 22050 Hz (qualquer formato é convertido). Os tamanhos do cabeçalho são
-// acertados a cada bloco, de modo que o arquivo vale mesmo se o programa
-// terminar de repente. Cada bloco volta na hora.
+// acertados a cada escrita, de modo que o arquivo vale mesmo se o programa
+// terminar de repente. Cada bloco volta na hora. Os fluxos contínuos são
+// misturados ao que já está gravado, no tempo em que tocaram.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <mutex>
 
 #include "platform/audio/audio_interno.h"
 #include "platform/eventos/eventos.h"
@@ -85,16 +94,185 @@ struct Conversor {
     }
 };
 
-class SaidaArquivo : public SaidaAudio {
+// O WAV no disco, dividido entre a fala (linha principal), os fluxos (outras
+// linhas) e outros programas nossos com o mesmo --audio: cada escrita trava o
+// arquivo (flock) e toma o tamanho dos dados do comprimento do arquivo.
+class ArquivoWav {
 public:
-    explicit SaidaArquivo(std::string caminho) : caminho_(std::move(caminho)) {}
-    ~SaidaArquivo() override {
-        if (arquivo_) std::fclose(arquivo_);
+    explicit ArquivoWav(std::string caminho) : caminho_(std::move(caminho)) {}
+    ~ArquivoWav() {
+        if (fd_ >= 0) close(fd_);
     }
 
+    // Continua um WAV do nosso formato; qualquer outra coisa é recriada.
+    bool abre() {
+        std::lock_guard<std::mutex> g(trava_);
+        if (fd_ >= 0) return true;
+        fd_ = open(caminho_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd_ < 0) return false;
+        Trava t(fd_);
+        uint8_t c[44] = {};
+        if (pread(fd_, c, 44, 0) == 44 && cabecalhoNosso(c)) return true;
+        cabecalho(c);
+        if (ftruncate(fd_, 0) != 0 || pwrite(fd_, c, 44, 0) != 44) {
+            close(fd_);
+            fd_ = -1;
+            return false;
+        }
+        return true;
+    }
+
+    // Som dos blocos (fala, tons, laços): vai para o fim e marca o trecho como fala.
+    void anexaFala(const std::vector<int16_t>& s) {
+        if (s.empty()) return;
+        std::lock_guard<std::mutex> g(trava_);
+        if (fd_ < 0) return;
+        Trava t(fd_);
+        int64_t fim = amostrasNoArquivo();
+        if (!grava(fim, s.data(), s.size())) return;
+        falas_.push_back({fim, fim + static_cast<int64_t>(s.size())});
+        if (falas_.size() > 256) falas_.pop_front();
+        int64_t agora = relogioMs();
+        fimFalaMs_ = std::max(fimFalaMs_, agora) + static_cast<int64_t>(s.size()) * 1000 / taxaArquivo;
+    }
+
+    // Amostras de um fluxo, a partir de cursor: somadas ao que já está no
+    // arquivo e acrescentadas depois do fim. O cursor anda com o tempo: não fica
+    // atrás da fala que ainda estaria tocando, nem passa do fim.
+    void misturaFluxo(int64_t& cursor, std::vector<float>& s, Abaixador& abaixador, float volume) {
+        std::lock_guard<std::mutex> g(trava_);
+        if (fd_ < 0 || s.empty()) return;
+        Trava t(fd_);
+        int64_t fim = amostrasNoArquivo();
+        int64_t pendente = std::max<int64_t>(0, fimFalaMs_ - relogioMs()) * taxaArquivo / 1000;
+        int64_t minimo = std::max<int64_t>(0, fim - pendente);
+        if (cursor < minimo) cursor = minimo;
+        if (cursor > fim) cursor = fim;
+        int64_t n = static_cast<int64_t>(s.size());
+        std::vector<int16_t> existente(static_cast<size_t>(std::clamp<int64_t>(fim - cursor, 0, n)));
+        if (!existente.empty()) {
+            ssize_t lidos = pread(fd_, existente.data(), existente.size() * 2, 44 + cursor * 2);
+            if (lidos < 0) lidos = 0;
+            std::fill(existente.begin() + lidos / 2, existente.end(), 0);
+        }
+        std::vector<int16_t> saida(s.size());
+        for (int64_t i = 0; i < n; ++i) {
+            float ganho = abaixador.passo(emFala(cursor + i)) * volume;
+            double v = s[static_cast<size_t>(i)] * ganho * 32767.0;
+            if (i < static_cast<int64_t>(existente.size())) v += existente[static_cast<size_t>(i)];
+            saida[static_cast<size_t>(i)] = static_cast<int16_t>(std::clamp(std::lround(v), -32768L, 32767L));
+        }
+        if (grava(cursor, saida.data(), saida.size())) cursor += n;
+    }
+
+private:
+    // flock do arquivo inteiro enquanto vive.
+    struct Trava {
+        explicit Trava(int fd) : fd(fd) { flock(fd, LOCK_EX); }
+        ~Trava() { flock(fd, LOCK_UN); }
+        int fd;
+    };
+
+    static void cabecalho(uint8_t* c) {
+        static const uint8_t modelo[44] = {'R', 'I', 'F', 'F', 36, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't',
+                                           ' ', 16,  0,   0,   0, 1, 0, 1, 0, 0,   0,   0,   0,   0,   0,
+                                           0,   0,   2,   0,   16, 0, 'd', 'a', 't', 'a', 0, 0, 0, 0};
+        std::memcpy(c, modelo, 44);
+        poe32(c + 24, taxaArquivo);
+        poe32(c + 28, taxaArquivo * 2);
+    }
+
+    static bool cabecalhoNosso(const uint8_t* c) {
+        uint8_t m[44];
+        cabecalho(m);
+        // tudo igual menos os dois tamanhos
+        return std::memcmp(c, m, 4) == 0 && std::memcmp(c + 8, m + 8, 32) == 0;
+    }
+
+    // Amostras de dados, pelo comprimento do arquivo (outro programa pode ter escrito).
+    int64_t amostrasNoArquivo() const {
+        struct stat st {};
+        if (fstat(fd_, &st) != 0 || st.st_size < 44) return 0;
+        return (static_cast<int64_t>(st.st_size) - 44) / 2;
+    }
+
+    bool emFala(int64_t posicao) const {
+        for (auto it = falas_.rbegin(); it != falas_.rend(); ++it) {
+            if (posicao >= it->second) return false;  // depois da fala mais recente que ainda cabe
+            if (posicao >= it->first) return true;
+        }
+        return false;
+    }
+
+    // Grava amostras na posição (em amostras) e acerta os tamanhos do cabeçalho.
+    bool grava(int64_t posicao, const int16_t* s, size_t n) {
+        int64_t fim = 44 + (posicao + static_cast<int64_t>(n)) * 2;
+        // o WAV não passa de 4 GB: o que passar disso é descartado
+        if (fim > 0xFFFFFF00LL) return false;
+        std::vector<uint8_t> b(n * 2);
+        for (size_t i = 0; i < n; ++i) {
+            uint16_t v = static_cast<uint16_t>(s[i]);
+            b[2 * i] = static_cast<uint8_t>(v);
+            b[2 * i + 1] = static_cast<uint8_t>(v >> 8);
+        }
+        if (pwrite(fd_, b.data(), b.size(), 44 + posicao * 2) != static_cast<ssize_t>(b.size())) return false;
+        struct stat st {};
+        if (fstat(fd_, &st) != 0) return false;
+        uint32_t total = static_cast<uint32_t>(std::max<int64_t>(st.st_size, fim));
+        uint8_t t[4];
+        poe32(t, total - 8);
+        if (pwrite(fd_, t, 4, 4) != 4) return false;
+        poe32(t, total - 44);
+        return pwrite(fd_, t, 4, 40) == 4;
+    }
+
+    std::string caminho_;
+    std::mutex trava_;
+    int fd_ = -1;
+    std::deque<std::pair<int64_t, int64_t>> falas_;  // trechos de fala [início, fim) em amostras
+    int64_t fimFalaMs_ = 0;                          // quando a fala já gravada acabaria de tocar
+};
+
+// Um fluxo misturado no WAV: sem ritmo próprio (quem escreve segue o relógio).
+class FluxoArquivo : public FluxoSaida {
+public:
+    explicit FluxoArquivo(std::shared_ptr<ArquivoWav> a) : arquivo_(std::move(a)) {}
+
+    size_t escreve(const uint8_t* d, size_t n) override {
+        std::lock_guard<std::mutex> g(trava_);
+        if (fechado_) return 0;
+        size_t quadros = n / 2;
+        std::vector<float> s(quadros);
+        for (size_t i = 0; i < quadros; ++i) s[i] = static_cast<int16_t>(d[2 * i] | (d[2 * i + 1] << 8)) / 32768.0f;
+        arquivo_->misturaFluxo(cursor_, s, abaixador_, static_cast<float>(volume_.load()));
+        notificaObservadorFluxo(quadros * 2);
+        return quadros * 2;
+    }
+    void esvazia() override {}
+    void pausa(bool) override {}
+    void volume(double v) override { volume_ = v; }
+    void fecha() override {
+        std::lock_guard<std::mutex> g(trava_);
+        fechado_ = true;
+    }
+    bool ritmado() const override { return false; }
+
+private:
+    std::shared_ptr<ArquivoWav> arquivo_;
+    std::mutex trava_;
+    bool fechado_ = false;
+    int64_t cursor_ = -1;
+    Abaixador abaixador_{taxaArquivo};
+    std::atomic<double> volume_{1.0};
+};
+
+class SaidaArquivo : public SaidaAudio {
+public:
+    explicit SaidaArquivo(std::string caminho) : arquivo_(std::make_shared<ArquivoWav>(std::move(caminho))) {}
+
     int abre(int, const FormatoAudio& f, std::string& erro) override {
-        if (!arquivo_ && !criaArquivo()) {
-            erro = "não foi possível criar " + caminho_;
+        if (!arquivo_->abre()) {
+            erro = "não foi possível criar o arquivo de som";
             return erroAudioSemDriver;
         }
         conversor_.reinicia(f);
@@ -105,7 +283,7 @@ public:
         notificaObservadorAudio(dados.size());
         std::vector<int16_t> s;
         conversor_.converte(dados.data(), dados.size(), s);
-        grava(s);
+        arquivo_->anexaFala(s);
         postaMensagem(msgBlocoAudio, indice, 0);
     }
 
@@ -132,61 +310,28 @@ public:
             tocado.insert(tocado.end(), laco_.begin(), laco_.begin() + static_cast<long>(k));
         }
         laco_.clear();
-        if (!arquivo_ && !criaArquivo()) return;
+        if (!arquivo_->abre()) return;
         Conversor c;
         c.reinicia(formatoLaco_);
         std::vector<int16_t> s;
         c.converte(tocado.data(), tocado.size(), s);
-        grava(s);
+        arquivo_->anexaFala(s);
     }
 
     size_t pendentes() override { return 0; }
     const char* nome() const override { return "arquivo"; }
 
-private:
-    bool criaArquivo() {
-        arquivo_ = std::fopen(caminho_.c_str(), "w+b");
-        if (!arquivo_) return false;
-        bytesDados_ = 0;
-        uint8_t c[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0,
-                         1,   0,   1,   0,   0, 0, 0, 0, 0,   0,   0,   0,   2,   0,   16,  0,   'd', 'a', 't', 'a'};
-        poe32(c + 4, 36);
-        poe32(c + 24, taxaArquivo);
-        poe32(c + 28, taxaArquivo * 2);
-        std::fwrite(c, 1, 40, arquivo_);
-        uint8_t zero[4] = {};
-        std::fwrite(zero, 1, 4, arquivo_);
-        std::fflush(arquivo_);
-        return true;
-    }
-
-    void grava(const std::vector<int16_t>& s) {
-        if (!arquivo_ || s.empty()) return;
-        // o WAV não passa de 4 GB: o que passar disso é descartado
-        if (bytesDados_ + s.size() * 2 > 0xFFFFFF00u) return;
-        std::vector<uint8_t> b(s.size() * 2);
-        for (size_t i = 0; i < s.size(); ++i) {
-            uint16_t v = static_cast<uint16_t>(s[i]);
-            b[2 * i] = static_cast<uint8_t>(v);
-            b[2 * i + 1] = static_cast<uint8_t>(v >> 8);
+    FormatoAudio formatoFluxo() const override { return {taxaArquivo, 16, 1}; }
+    std::shared_ptr<FluxoSaida> abreFluxo(std::string& erro) override {
+        if (!arquivo_->abre()) {
+            erro = "não foi possível criar o arquivo de som";
+            return nullptr;
         }
-        std::fseek(arquivo_, 0, SEEK_END);
-        std::fwrite(b.data(), 1, b.size(), arquivo_);
-        bytesDados_ += static_cast<uint32_t>(b.size());
-        uint8_t t[4];
-        poe32(t, 36 + bytesDados_);
-        std::fseek(arquivo_, 4, SEEK_SET);
-        std::fwrite(t, 1, 4, arquivo_);
-        poe32(t, bytesDados_);
-        std::fseek(arquivo_, 40, SEEK_SET);
-        std::fwrite(t, 1, 4, arquivo_);
-        std::fseek(arquivo_, 0, SEEK_END);
-        std::fflush(arquivo_);
+        return std::make_shared<FluxoArquivo>(arquivo_);
     }
 
-    std::string caminho_;
-    std::FILE* arquivo_ = nullptr;
-    uint32_t bytesDados_ = 0;
+private:
+    std::shared_ptr<ArquivoWav> arquivo_;
     Conversor conversor_;
     FormatoAudio formatoLaco_;
     std::vector<uint8_t> laco_;

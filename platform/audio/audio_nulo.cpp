@@ -1,8 +1,28 @@
 // Saída nula: descarta o som; cada bloco volta na hora (sem esperar o tempo real).
+#include <atomic>
+
 #include "platform/audio/audio_interno.h"
 #include "platform/eventos/eventos.h"
 
 namespace {
+
+// Fluxo descartado: cada escrita é tomada na hora.
+class FluxoNulo : public FluxoSaida {
+public:
+    size_t escreve(const uint8_t*, size_t n) override {
+        if (fechado_) return 0;
+        notificaObservadorFluxo(n);
+        return n;
+    }
+    void esvazia() override {}
+    void pausa(bool) override {}
+    void volume(double) override {}
+    void fecha() override { fechado_ = true; }
+    bool ritmado() const override { return false; }
+
+private:
+    std::atomic<bool> fechado_{false};
+};
 
 class SaidaNula : public SaidaAudio {
 public:
@@ -18,6 +38,8 @@ public:
     void paraLaco() override {}
     size_t pendentes() override { return 0; }
     const char* nome() const override { return "nulo"; }
+    FormatoAudio formatoFluxo() const override { return {22050, 16, 1}; }
+    std::shared_ptr<FluxoSaida> abreFluxo(std::string&) override { return std::make_shared<FluxoNulo>(); }
 };
 
 }  // namespace

@@ -3,11 +3,18 @@
 // seguinte à que tomou o último byte de um bloco (o bloco já passou pelo
 // buffer do dispositivo), posta a volta do bloco. O buffer do dispositivo é
 // pequeno para que reinicia() cale o som quase na hora.
+//
+// Os fluxos contínuos tocam num segundo fluxo do dispositivo (o misturador),
+// cada um com o seu anel limitado; quem escreve espera pelo espaço do anel.
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <mutex>
 
 #include "platform/audio/audio_interno.h"
@@ -44,11 +51,181 @@ std::vector<uint8_t> de24para32(const std::vector<uint8_t>& d) {
     return s;
 }
 
+constexpr FormatoAudio formatoMisturador{44100, 16, 2};
+constexpr size_t capacidadeAnel = 44100 / 4 * 4;  // 250 ms no formato do misturador
+
+class Misturador;
+
+// Um fluxo: o anel de bytes que a linha do GStreamer enche e o misturador esvazia.
+class FluxoSdl : public FluxoSaida {
+public:
+    explicit FluxoSdl(std::shared_ptr<Misturador> m) : misturador_(std::move(m)), anel_(capacidadeAnel) {}
+
+    size_t escreve(const uint8_t* d, size_t n) override {
+        n -= n % 4;
+        std::unique_lock<std::mutex> g(trava_);
+        uint64_t geracao = geracao_;
+        auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(esperaMaximaFluxoMs);
+        size_t feito = 0;
+        while (feito < n && !fechado_ && geracao == geracao_) {
+            size_t livre = anel_.size() - usado_;
+            if (livre == 0) {
+                if (cheio_.wait_until(g, limite) == std::cv_status::timeout) break;
+                continue;
+            }
+            size_t k = std::min(livre, n - feito);
+            for (size_t i = 0; i < k; ++i) anel_[(inicio_ + usado_ + i) % anel_.size()] = d[feito + i];
+            usado_ += k;
+            feito += k;
+        }
+        return feito;
+    }
+
+    void esvazia() override {
+        std::lock_guard<std::mutex> g(trava_);
+        usado_ = 0;
+        ++geracao_;
+        cheio_.notify_all();
+    }
+    void pausa(bool p) override { pausado_ = p; }
+    void volume(double v) override { volume_ = static_cast<float>(v); }
+    void fecha() override;
+    bool ritmado() const override { return true; }
+
+    // Linha do áudio: soma até quadros quadros do anel em soma (com o volume).
+    size_t tira(float* soma, size_t quadros) {
+        if (pausado_) return 0;
+        std::lock_guard<std::mutex> g(trava_);
+        size_t k = std::min(quadros * 2, usado_ / 2);
+        float v = volume_;
+        for (size_t i = 0; i < k; ++i) {
+            size_t p = (inicio_ + 2 * i) % anel_.size();
+            soma[i] += static_cast<int16_t>(anel_[p] | (anel_[(p + 1) % anel_.size()] << 8)) * v;
+        }
+        inicio_ = (inicio_ + 2 * k) % anel_.size();
+        usado_ -= 2 * k;
+        if (k > 0) cheio_.notify_all();
+        return k * 2;
+    }
+
+    // O misturador foi embora: solta quem espera e descarta o resto.
+    void desliga() {
+        std::lock_guard<std::mutex> g(trava_);
+        fechado_ = true;
+        usado_ = 0;
+        cheio_.notify_all();
+    }
+
+private:
+    std::shared_ptr<Misturador> misturador_;
+    std::mutex trava_;
+    std::condition_variable cheio_;
+    std::vector<uint8_t> anel_;
+    size_t inicio_ = 0, usado_ = 0;
+    uint64_t geracao_ = 0;
+    bool fechado_ = false;
+    std::atomic<bool> pausado_{false};
+    std::atomic<float> volume_{1.0f};
+};
+
+// O segundo fluxo do dispositivo: aberto com o primeiro fluxo, fechado com o
+// último. Abaixa enquanto a fala tem blocos na fila.
+class Misturador : public std::enable_shared_from_this<Misturador> {
+public:
+    ~Misturador() { fechaDispositivo(); }
+
+    std::shared_ptr<FluxoSaida> abre(std::string& erro) {
+        if (!dispositivo_) {
+            SDL_AudioSpec quero{}, obtido{};
+            quero.freq = formatoMisturador.taxa;
+            quero.format = AUDIO_S16LSB;
+            quero.channels = static_cast<Uint8>(formatoMisturador.canais);
+            quero.samples = amostrasBuffer(formatoMisturador.taxa);
+            quero.callback = &Misturador::chamada;
+            quero.userdata = this;
+            SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Rádio");
+            dispositivo_ = SDL_OpenAudioDevice(nullptr, 0, &quero, &obtido, 0);
+            SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Fala");
+            if (!dispositivo_) {
+                erro = SDL_GetError();
+                return nullptr;
+            }
+            SDL_PauseAudioDevice(dispositivo_, 0);
+        }
+        auto f = std::make_shared<FluxoSdl>(shared_from_this());
+        std::lock_guard<std::mutex> g(trava_);
+        fluxos_.push_back(f);
+        return f;
+    }
+
+    void tira(FluxoSdl* f) {
+        bool vazio;
+        {
+            std::lock_guard<std::mutex> g(trava_);
+            std::erase_if(fluxos_, [f](const std::shared_ptr<FluxoSdl>& p) { return p.get() == f; });
+            vazio = fluxos_.empty();
+        }
+        if (vazio) fechaDispositivo();
+    }
+
+    void fechaTudo() {
+        std::vector<std::shared_ptr<FluxoSdl>> velhos;
+        {
+            std::lock_guard<std::mutex> g(trava_);
+            velhos.swap(fluxos_);
+        }
+        for (auto& f : velhos) f->desliga();
+        fechaDispositivo();
+    }
+
+    std::atomic<bool> falaNaFila{false};
+
+private:
+    void fechaDispositivo() {
+        if (dispositivo_) SDL_CloseAudioDevice(dispositivo_);
+        dispositivo_ = 0;
+    }
+
+    static void chamada(void* u, Uint8* saida, int tamanho) { static_cast<Misturador*>(u)->mistura(saida, tamanho); }
+
+    void mistura(Uint8* saida, int tamanho) {
+        size_t quadros = static_cast<size_t>(tamanho) / 4;
+        soma_.assign(quadros * 2, 0.0f);
+        size_t tomados = 0;
+        {
+            std::lock_guard<std::mutex> g(trava_);
+            for (auto& f : fluxos_) tomados += f->tira(soma_.data(), quadros);
+        }
+        bool fala = falaNaFila.load();
+        auto* s = reinterpret_cast<int16_t*>(saida);
+        for (size_t q = 0; q < quadros; ++q) {
+            float ganho = abaixador_.passo(fala);
+            for (int c = 0; c < 2; ++c) {
+                float v = soma_[2 * q + static_cast<size_t>(c)] * ganho;
+                s[2 * q + static_cast<size_t>(c)] = static_cast<int16_t>(std::clamp(v, -32768.0f, 32767.0f));
+            }
+        }
+        if (tomados > 0) notificaObservadorFluxo(tomados);
+    }
+
+    SDL_AudioDeviceID dispositivo_ = 0;
+    std::mutex trava_;
+    std::vector<std::shared_ptr<FluxoSdl>> fluxos_;
+    std::vector<float> soma_;
+    Abaixador abaixador_{formatoMisturador.taxa};
+};
+
+void FluxoSdl::fecha() {
+    desliga();
+    misturador_->tira(this);
+}
+
 class SaidaSdl : public SaidaAudio {
 public:
     ~SaidaSdl() override {
         paraLaco();
         fecha();
+        misturador_->fechaTudo();
         if (iniciado_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
@@ -84,6 +261,7 @@ public:
         std::lock_guard<std::mutex> g(trava_);
         if (dados.empty()) concluidos_.push_back(indice);
         else fila_.push_back({std::move(dados), 0, indice});
+        misturador_->falaNaFila = !fila_.empty();
     }
 
     void reinicia() override {
@@ -146,6 +324,12 @@ public:
 
     const char* nome() const override { return "sdl"; }
 
+    FormatoAudio formatoFluxo() const override { return formatoMisturador; }
+    std::shared_ptr<FluxoSaida> abreFluxo(std::string& erro) override {
+        if (!inicia(erro)) return nullptr;
+        return misturador_->abre(erro);
+    }
+
 private:
     struct Bloco {
         std::vector<uint8_t> dados;
@@ -171,6 +355,7 @@ private:
         for (const auto& b : fila_) postaMensagem(msgBlocoAudio, b.indice, 0);
         concluidos_.clear();
         fila_.clear();
+        misturador_->falaNaFila = false;
     }
 
     static void chamada(void* u, Uint8* saida, int tamanho) { static_cast<SaidaSdl*>(u)->preenche(saida, tamanho); }
@@ -192,6 +377,7 @@ private:
                     fila_.pop_front();
                 }
             }
+            misturador_->falaNaFila = feito > 0 || !fila_.empty();
         }
         std::memset(saida + feito, silencio_, total - feito);
         notificaObservadorAudio(feito);
@@ -218,6 +404,7 @@ private:
     SDL_AudioDeviceID dispositivoLaco_ = 0;
     std::vector<uint8_t> laco_;
     size_t posicaoLaco_ = 0;
+    std::shared_ptr<Misturador> misturador_ = std::make_shared<Misturador>();
 };
 
 }  // namespace

@@ -1,0 +1,194 @@
+#include "tests/midia/apoio.h"
+
+#include <gst/gst.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "console/OvCrt.h"
+#include "platform/ambiente/ambiente.h"
+#include "speech/ovwav.h"
+
+bool rodaPipeline(const std::string& descricao) {
+    if (!gst_is_initialized()) gst_init(nullptr, nullptr);
+    GError* e = nullptr;
+    GstElement* p = gst_parse_launch(descricao.c_str(), &e);
+    if (!p) {
+        ADD_FAILURE() << descricao << ": " << (e ? e->message : "?");
+        if (e) g_error_free(e);
+        return false;
+    }
+    if (e) g_error_free(e);
+    gst_element_set_state(p, GST_STATE_PLAYING);
+    GstBus* bus = gst_element_get_bus(p);
+    GstMessage* m = gst_bus_timed_pop_filtered(bus, 30 * GST_SECOND,
+                                               GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    bool ok = m && GST_MESSAGE_TYPE(m) == GST_MESSAGE_EOS;
+    if (m) gst_message_unref(m);
+    gst_object_unref(bus);
+    gst_element_set_state(p, GST_STATE_NULL);
+    gst_object_unref(p);
+    EXPECT_TRUE(ok) << descricao;
+    return ok;
+}
+
+const std::string& pastaSonsTeste() {
+    static std::string pasta = [] {
+        std::string p = pastaTemporaria() + "/sons";
+        std::string cmd = "mkdir -p '" + p + "'";
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+        // quantos buffers de 1024 amostras a 44100 Hz dão s segundos
+        auto buffers = [](double s) { return std::to_string(static_cast<int>(s * 44100 / 1024 + 0.5)); };
+        auto tom = [&](int f, double s) {
+            return "audiotestsrc freq=" + std::to_string(f) + " volume=0.5 num-buffers=" + buffers(s) +
+                   " samplesperbuffer=1024 ! audio/x-raw,rate=44100,channels=1 ! audioconvert ! ";
+        };
+        rodaPipeline(tom(500, 1) + "wavenc ! filesink location=" + p + "/tom500.wav");
+        rodaPipeline(tom(700, 6) + "wavenc ! filesink location=" + p + "/longo.wav");
+        rodaPipeline(tom(1000, 2) + "lamemp3enc target=bitrate bitrate=64 cbr=true ! filesink location=" + p +
+                     "/tom1000.mp3");
+        rodaPipeline(tom(1500, 1) + "taginject tags=title=FaixaOgg ! vorbisenc ! oggmux ! filesink location=" + p +
+                     "/tom1500.ogg");
+        rodaPipeline(tom(2000, 1) + "flacenc ! filesink location=" + p + "/tom2000.flac");
+        rodaPipeline(tom(1000, 3) + "lamemp3enc target=bitrate bitrate=64 cbr=true ! filesink location=" + p +
+                     "/radio.mp3");
+        rodaPipeline(tom(1000, 3) + "taginject tags=title=FaixaOgg ! vorbisenc ! oggmux ! filesink location=" + p +
+                     "/radio.ogg");
+        return p;
+    }();
+    return pasta;
+}
+
+namespace {
+pid_t pidRadio = 0;
+void mataRadio() {
+    if (pidRadio > 0) {
+        kill(pidRadio, SIGKILL);
+        waitpid(pidRadio, nullptr, 0);
+    }
+}
+}  // namespace
+
+int portaRadio() {
+    static int porta = [] {
+        const std::string& sons = pastaSonsTeste();
+        int tubo[2];
+        if (pipe(tubo) != 0) return 0;
+        pidRadio = fork();
+        if (pidRadio == 0) {
+            dup2(tubo[1], 1);
+            close(tubo[0]);
+            close(tubo[1]);
+            execlp("python3", "python3", PASTA_TESTES_MIDIA "/servidor_midia.py", (sons + "/radio.mp3").c_str(),
+                   (sons + "/radio.ogg").c_str(), "600", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(tubo[1]);
+        std::atexit(mataRadio);
+        char linha[64] = {};
+        FILE* f = fdopen(tubo[0], "r");
+        int p = 0;
+        if (f && std::fgets(linha, sizeof linha, f)) std::sscanf(linha, "porta %d", &p);
+        return p;
+    }();
+    return porta;
+}
+
+std::string enderecoRadio(const std::string& caminho) {
+    return "http://127.0.0.1:" + std::to_string(portaRadio()) + caminho;
+}
+
+int portaFechada() {
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t n = sizeof a;
+    getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
+    close(s);
+    return ntohs(a.sin_port);
+}
+
+void bombeia(int ms) {
+    int64_t fim = g_get_monotonic_time() / 1000 + ms;
+    while (g_get_monotonic_time() / 1000 < fim) {
+        esperaMensagem(10);
+        processaMensagens();
+    }
+}
+
+bool esperaAviso(TipoAvisoMidia tipo, int ms, std::string* texto, std::vector<AvisoMidia>* vistos) {
+    int64_t fim = g_get_monotonic_time() / 1000 + ms;
+    while (g_get_monotonic_time() / 1000 < fim) {
+        AvisoMidia a;
+        while (proximoAvisoMidia(a)) {
+            if (a.tipo == tipo) {
+                if (texto) *texto = a.texto;
+                return true;
+            }
+            if (vistos) vistos->push_back(a);
+        }
+        esperaMensagem(10);
+        processaMensagens();
+    }
+    return false;
+}
+
+double rms(const std::vector<int16_t>& s, size_t de, size_t ate) {
+    double soma = 0;
+    size_t n = 0;
+    for (size_t i = de; i < ate && i < s.size(); ++i, ++n) soma += static_cast<double>(s[i]) * s[i];
+    return n ? std::sqrt(soma / static_cast<double>(n)) : 0;
+}
+
+double frequencia(const std::vector<int16_t>& s, size_t de, size_t ate) {
+    int subidas = 0;
+    ate = std::min(ate, s.size());
+    for (size_t i = de + 1; i < ate; ++i)
+        if (s[i - 1] < 0 && s[i] >= 0) ++subidas;
+    return ate > de ? subidas * 22050.0 / static_cast<double>(ate - de) : 0;
+}
+
+size_t amostrasComSom(const std::vector<int16_t>& s, int limiar) {
+    size_t n = 0;
+    for (int16_t v : s)
+        if (std::abs(static_cast<int>(v)) > limiar) ++n;
+    return n;
+}
+
+std::pair<size_t, size_t> trechoComSom(const std::vector<int16_t>& s, size_t de, int limiar) {
+    size_t a = s.size(), b = de;
+    for (size_t i = de; i < s.size(); ++i) {
+        if (std::abs(static_cast<int>(s[i])) > limiar) {
+            a = std::min(a, i);
+            b = i + 1;
+        }
+    }
+    return a < b ? std::make_pair(a, b) : std::make_pair(de, de);
+}
+
+void TesteMidia::SetUp() {
+    TesteSom::SetUp();
+    pastaSonsTeste();
+    std::remove(wav.c_str());
+    usaSaida("arquivo:" + wav);
+}
+
+void TesteMidia::TearDown() {
+    reiniciaMidia();
+    defineLimitesMidia(0, 0);
+    TesteSom::TearDown();
+}
+
+std::vector<int16_t> TesteMidia::amostras() {
+    WavGravado w = leWavGravado(wav);
+    EXPECT_TRUE(w.valido);
+    return w.amostras;
+}

@@ -1,0 +1,139 @@
+#!/usr/bin/env python3
+"""Rádio de teste em 127.0.0.1: transmissões sem fim, listas e falhas.
+
+  servidor_midia.py MP3 OGG [VIDA_S]
+
+Escreve "porta N" na saída padrão e atende até o fim da vida (300 s) ou até
+ser morto.
+
+  /radio.mp3        MP3 sem fim (repete o arquivo) no ritmo de uma rádio; com
+                    "Icy-MetaData: 1" leva os títulos ICY "Faixa 1", "Faixa 2"...
+  /radio.ogg        Ogg Vorbis sem fim (o arquivo repetido: Ogg encadeado)
+  /lista.m3u        M3U com /radio.mp3;  /lista.pls  PLS com /radio.ogg
+  /lista-ruim.m3u   a primeira entrada dá 404, a segunda é /radio.mp3
+  /lista-vazia.m3u  só comentários
+  /lista            M3U sem extensão no endereço (tipo audio/x-mpegurl)
+  /pagina           uma página HTML
+  /mudo             manda o começo da transmissão e se cala (conexão aberta)
+  /calado           aceita a conexão e nunca responde
+  qualquer outro    404
+"""
+import socket
+import sys
+import threading
+import time
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+MP3, OGG = sys.argv[1], sys.argv[2]
+VIDA = float(sys.argv[3]) if len(sys.argv) > 3 else 300
+METAINT = 4096
+FOLGA = 1.0  # segundos mandados de uma vez no começo, como uma rádio
+
+
+def taxa_mp3(dados):
+    """Bytes por segundo de um MP3 de taxa constante (pelo primeiro quadro)."""
+    taxas = [0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320]
+    i = dados.find(b"\xff\xfb")
+    if i < 0:
+        return 16000
+    return taxas[dados[i + 2] >> 4] * 1000 // 8 or 16000
+
+
+class Atendente(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.0"
+
+    def log_message(self, *a):
+        pass
+
+    def cabecalhos(self, tipo, extras=()):
+        self.send_response(200)
+        self.send_header("Content-Type", tipo)
+        for k, v in extras:
+            self.send_header(k, v)
+        self.end_headers()
+
+    def fluxo(self, caminho, tipo, icy, para_depois=None):
+        dados = open(caminho, "rb").read()
+        taxa = taxa_mp3(dados) if tipo == "audio/mpeg" else 12000
+        extras = [("icy-name", "Radio de Teste")]
+        if icy:
+            extras.append(("icy-metaint", str(METAINT)))
+        self.cabecalhos(tipo, extras)
+        pos, conta, faixa, t0, enviado = 0, 0, 0, time.time(), 0
+        try:
+            while time.time() < self.server.fim:
+                bloco = dados[pos:pos + 2048] or dados[:2048]
+                pos = (pos + len(bloco)) % len(dados)
+                if icy:
+                    falta = METAINT - conta
+                    if len(bloco) >= falta:
+                        faixa += 1
+                        meta = ("StreamTitle='Faixa %d';" % faixa).encode()
+                        meta += b"\0" * ((16 - len(meta) % 16) % 16)
+                        bloco = bloco[:falta] + bytes([len(meta) // 16]) + meta + bloco[falta:]
+                        conta = len(bloco) - falta - 1 - len(meta)
+                    else:
+                        conta += len(bloco)
+                self.wfile.write(bloco)
+                enviado += len(bloco)
+                if para_depois is not None and enviado >= para_depois:
+                    time.sleep(self.server.fim - time.time())
+                    return
+                espera = t0 + enviado / taxa - time.time() - FOLGA
+                if espera > 0:
+                    time.sleep(espera)
+        except (BrokenPipeError, ConnectionResetError):
+            pass
+
+    def texto(self, corpo, tipo):
+        corpo = corpo.encode()
+        self.send_response(200)
+        self.send_header("Content-Type", tipo)
+        self.send_header("Content-Length", str(len(corpo)))
+        self.end_headers()
+        self.wfile.write(corpo)
+
+    def do_GET(self):
+        base = "http://127.0.0.1:%d" % self.server.server_address[1]
+        icy = self.headers.get("Icy-MetaData") == "1"
+        caminho = self.path
+        if caminho == "/radio.mp3":
+            return self.fluxo(MP3, "audio/mpeg", icy)
+        if caminho == "/radio.ogg":
+            return self.fluxo(OGG, "application/ogg", False)
+        if caminho == "/mudo":
+            return self.fluxo(MP3, "audio/mpeg", False, para_depois=24000)
+        if caminho == "/calado":
+            time.sleep(max(0, self.server.fim - time.time()))
+            return
+        if caminho == "/lista.m3u":
+            return self.texto("#EXTM3U\n#EXTINF:-1,Radio de Teste\n%s/radio.mp3\n" % base, "audio/x-mpegurl")
+        if caminho == "/lista":
+            return self.texto("#EXTM3U\r\n%s/radio.mp3\r\n" % base, "audio/x-mpegurl")
+        if caminho == "/lista.pls":
+            return self.texto("[playlist]\nNumberOfEntries=1\nFile1=%s/radio.ogg\nTitle1=Radio\nVersion=2\n" % base,
+                              "audio/x-scpls")
+        if caminho == "/lista-ruim.m3u":
+            return self.texto("%s/nao-existe.mp3\n%s/radio.mp3\n" % (base, base), "audio/x-mpegurl")
+        if caminho == "/lista-vazia.m3u":
+            return self.texto("#EXTM3U\n# nada aqui\n", "audio/x-mpegurl")
+        if caminho == "/pagina":
+            return self.texto("<html><body><p>Isto não é som.</p>" + "x" * 4000 + "</body></html>\n",
+                              "text/html")
+        self.send_error(404)
+
+
+class Servidor(ThreadingHTTPServer):
+    daemon_threads = True
+
+
+def main():
+    srv = Servidor(("127.0.0.1", 0), Atendente)
+    srv.fim = time.time() + VIDA
+    threading.Timer(VIDA, srv.shutdown).start()
+    print("porta %d" % srv.server_address[1], flush=True)
+    srv.serve_forever()
+
+
+if __name__ == "__main__":
+    main()

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "automation/midia.h"
 #include "console/OvCrt.h"
 #include "console/ovEditor.h"
 #include "platform/texto/texto.h"
@@ -317,14 +318,57 @@ void repeteBusca() {
     procura();
 }
 
+// Enter: a rádio do registro em que o cursor está começa a tocar (e segue
+// tocando enquanto o usuário anda pelo texto).
 void trataEnter() {
     EstacaoRelatorio e = estacaoNaLinha(V.linhas, V.atual);
     if (!e.achou) return fala(ansi("Nenhuma rádio nesta linha."));
     if (!e.encontrada || e.endereco.empty()) return fala(e.nome + ansi(": streaming não encontrado."));
+    static bool paraNoFim = false;
+    if (!paraNoFim) {
+        // Alt+F4 e a caixa de fechar também calam a rádio, antes de a saída de som fechar
+        aoTerminar([] { paraRadio(); });
+        paraNoFim = true;
+    }
+    std::string erro;
+    if (!tocaRadio(e.endereco, erro)) return fala(e.nome + ": " + erro);
     fala(e.nome);
 }
 
-void trataEsc() { V.sair = true; }
+bool paraARadio() {
+    if (!radioAtiva()) return false;
+    paraRadio();
+    fala(ansi("Rádio parada."));
+    return true;
+}
+
+// Esc: a rádio tocando para; sem rádio, sai.
+void trataEsc() {
+    if (!paraARadio()) V.sair = true;
+}
+
+// Os avisos da rádio (erros, título, fim), falados enquanto o visualizador
+// espera uma tecla.
+void falaAvisosRadio() {
+    static bool falandoAviso = false;
+    if (falandoAviso) return;
+    falandoAviso = true;
+    AvisoMidia a;
+    while (!teclaPronta() && proximoAvisoMidia(a)) {
+        switch (a.tipo) {
+            case TipoAvisoMidia::titulo:
+            case TipoAvisoMidia::erro:
+                if (!a.texto.empty()) fala(a.texto);
+                break;
+            case TipoAvisoMidia::fim:
+                fala(ansi("A transmissão terminou."));
+                break;
+            case TipoAvisoMidia::tocando:
+                break;
+        }
+    }
+    falandoAviso = false;
+}
 
 void trata(const TeclaTomada& t) {
     if (t.estendida) {
@@ -351,6 +395,9 @@ void trata(const TeclaTomada& t) {
         case 27: return trataEsc();
         case 6: return novaBusca();
         case 11: case 12: return posicao();
+        case 16:
+            if (!paraARadio()) fala(ansi("Nenhuma rádio tocando."));
+            return;
         case 20: case '+': return leAteOFim();
         default: return;
     }
@@ -374,7 +421,7 @@ bool tomaTecla(uint8_t codigo, bool estendida, uint8_t mods) {
         }
     } else {
         switch (codigo) {
-            case 13: case 27: case 6: case 11: case 12: case 20: case '+':
+            case 13: case 27: case 6: case 11: case 12: case 16: case 20: case '+':
                 quer = true;
                 break;
             default:
@@ -548,6 +595,7 @@ void defineTexto(std::vector<std::string> linhas, const std::string& nome) {
 
 void visualiza() {
     V.sair = false;
+    defineAoEsperarTecla(falaAvisosRadio);
     V.topo = V.atual / linhasPagina * linhasPagina;
     desenhaPagina();
     vaiPara(V.atual, V.coluna);
@@ -562,6 +610,8 @@ void visualiza() {
         if (houveTomada) trata(tomada);
         else if (fim != 0) bip();  // tecla que nem o editor nem o visualizador usam
     }
+    defineAoEsperarTecla(nullptr);
+    paraRadio();
 }
 
 void trataTeclaVisualizador(uint8_t codigo, bool estendida, uint8_t mods) { trata({codigo, estendida, mods}); }

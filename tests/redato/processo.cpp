@@ -101,6 +101,10 @@ void ProgramaTexto::tecla(const std::string& bytes) {
     esperaQuieto();
 }
 
+void ProgramaTexto::envia(const std::string& bytes) {
+    if (write(entrada_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) return;
+}
+
 void ProgramaTexto::marca() { marca_ = registro().size(); }
 
 std::vector<std::string> ProgramaTexto::desdeAMarca(const std::string& prefixo) {

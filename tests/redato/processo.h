@@ -15,6 +15,8 @@ public:
     ~ProgramaTexto();
     // Manda os bytes de uma tecla e espera que ela seja lida e tratada.
     void tecla(const std::string& bytes);
+    // Só manda os bytes (quando o registro não fica quieto: a rádio fala os títulos).
+    void envia(const std::string& bytes);
     // Espera o registro ter ao menos n linhas que começam com o prefixo.
     bool esperaRegistro(const std::string& prefixo, size_t n, int ms = 10000);
     // Linhas do registro a partir da linha marcada (marca() guarda a posição).

@@ -153,8 +153,8 @@ bool cmdExecuta(std::string& args) {
     // aspas guardam o caminho com brancos para executaPrograma
     std::string prog = programa.find(' ') != std::string::npos ? "\"" + programa + "\"" : programa;
     int r = executaPrograma(prog, pasta, parametros, marcas == 2 ? 0 : 1);
-    // um programa mostrado que não começou não passa calado
-    if (r <= 32 && marcas != 2 && marcas != 3) escreveLinhaFala("N\xE3o foi poss\xEDvel iniciar " + programa + ".");
+    // o programa que o usuário ia ver e esperar (o relatório) não começou: não passa calado
+    if (r <= 32 && marcas == 0) escreveLinhaFala("N\xE3o foi poss\xEDvel iniciar " + programa + ".");
     if (marcas == 0) esperaVolta();
     return r > 32;
 }

@@ -148,7 +148,7 @@ class Aplicativo(unittest.TestCase):
         self.assertIn("Até logo.", saida)
         self.assertGreater(amostras_com_som(self.amb.wav), 11025, "a fala produziu som")
 
-    def test_relatorio_no_redato_e_esc_volta_a_pesquisa(self):
+    def test_relatorio_no_redato_toca_uma_radio_e_esc_volta_a_pesquisa(self):
         amb = self.amb
         saida = open(os.path.join(amb.tmp, "saida.txt"), "wb")
         p = subprocess.Popen(amb.argumentos(), stdin=subprocess.PIPE, stdout=saida, stderr=subprocess.STDOUT,
@@ -159,14 +159,22 @@ class Aplicativo(unittest.TestCase):
             p.stdin.flush()
 
         try:
-            digita("rock nacional\n")
+            digita("samba\n")
             self.assertTrue(amb.espera_registro("escreve: Deseja gerar m3u das rádios encontradas?"))
             digita("n")
             # o relatório abre no redato, que fala a primeira linha e atende as teclas
-            primeira = "fala: Sintoniza - dados encontrados na pesquisa por rock nacional"
+            primeira = "fala: Sintoniza - dados encontrados na pesquisa por samba"
             self.assertTrue(amb.espera_registro(primeira), amb.registro_linhas()[-20:])
             digita("\x1b[1;5B")  # Ctrl+Abaixo: o próximo parágrafo
             self.assertTrue(amb.espera_registro("fala: Modelo do documento:"))
+            digita("\x1b[1;5B")  # a primeira rádio
+            self.assertTrue(amb.espera_registro("fala: 1. Samba FM 1"))
+            # Enter toca a transmissão de exemplo do diretório; Esc para a rádio, outro Esc sai
+            digita("\r")
+            self.assertTrue(amb.espera_registro("fala: Samba FM 1"))
+            self.assertTrue(amb.espera_registro("midia: tocando"), amb.registro_linhas()[-20:])
+            digita(ESC)
+            self.assertTrue(amb.espera_registro("fala: Rádio parada."))
             digita(ESC)
             prompt = "escreve: Entre com os dados para a pesquisa de rádios:"
             self.assertTrue(amb.espera_registro(prompt, 2), amb.registro_linhas()[-20:])
@@ -178,9 +186,11 @@ class Aplicativo(unittest.TestCase):
                 p.wait()
             p.stdin.close()
             saida.close()
+        # um só registro, na ordem: o aplicativo, o redato, de novo o aplicativo
         linhas = amb.registro_linhas()
         ordem = [linhas.index("escreve: Mostrando resultado."), linhas.index("titulo: redato - radios.info"),
-                 linhas.index(primeira), linhas.index("tecla: 27"), len(linhas) - 1 - linhas[::-1].index(prompt)]
+                 linhas.index(primeira), linhas.index("midia: tocando"), linhas.index("fala: Rádio parada."),
+                 len(linhas) - 1 - linhas[::-1].index(prompt)]
         self.assertEqual(ordem, sorted(ordem), linhas)
 
     def test_jazz_tres_paginas_sem_m3u(self):

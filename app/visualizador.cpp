@@ -387,6 +387,7 @@ void trata(const TeclaTomada& t) {
             case 79: return inicioOuFimLinha(true);
             case 61: case 98: return repeteBusca();
             case 63: return novaBusca();
+            case 83: case 254: return bip();  // só leitura: nada se apaga nem se cola
             default: return;
         }
     }
@@ -399,6 +400,7 @@ void trata(const TeclaTomada& t) {
             if (!paraARadio()) fala(ansi("Nenhuma rádio tocando."));
             return;
         case 20: case '+': return leAteOFim();
+        case 8: case 22: return bip();
         default: return;
     }
 }
@@ -410,7 +412,7 @@ bool tomaTecla(uint8_t codigo, bool estendida, uint8_t mods) {
     if (estendida) {
         switch (codigo) {
             case 72: case 80: case 73: case 81: case 119: case 117: case 113: case 114:
-            case 61: case 63: case 98:
+            case 61: case 63: case 98: case 83: case 254:
                 quer = true;
                 break;
             case 115: case 116: case 71: case 79:
@@ -421,7 +423,7 @@ bool tomaTecla(uint8_t codigo, bool estendida, uint8_t mods) {
         }
     } else {
         switch (codigo) {
-            case 13: case 27: case 6: case 11: case 12: case 16: case 20: case '+':
+            case 13: case 27: case 6: case 11: case 12: case 16: case 20: case '+': case 8: case 22:
                 quer = true;
                 break;
             default:

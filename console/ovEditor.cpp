@@ -87,6 +87,7 @@ public:
     void defineLeitura(int cursor, TomaTecla toma) {
         cursor_ = std::clamp(cursor, 1, max_ + 1);
         toma_ = toma;
+        primeira_ = false;  // nada a substituir: o texto só é lido
     }
     int cursor() const { return cursor_; }
 

@@ -67,6 +67,12 @@ TEST_F(Redato, LinhasPalavrasCaracteresEPosicao) {
     for (const auto& k : {t::direita, t::direita, t::fim, t::inicio}) p->tecla(k);
     EXPECT_EQ(p->desdeAMarca("letra: "), (Falas{"d", "o", ":", "M"}));
     EXPECT_EQ(ouve(*p, t::ctrl('k')), Falas{"linha 3 de 54, coluna 1"});
+    // só leitura: colar e apagar dão bip e não mudam a linha (Ctrl+F1, do editor, a fala inteira)
+    p->marca();
+    p->tecla(t::ctrl('v'));
+    p->tecla("\x7f");
+    EXPECT_EQ(p->desdeAMarca("som: "), (Falas{"bip", "bip"}));
+    EXPECT_EQ(ouve(*p, "\x1b[1;5P"), Falas{"Modelo do documento:"});
     EXPECT_EQ(ouve(*p, t::acima), Falas{"em branco"});
     EXPECT_EQ(ouve(*p, t::paginaAbaixo), Falas{"-"});  // 24 linhas abaixo: a linha 26
     EXPECT_EQ(ouve(*p, t::ctrlFim), Falas{"42% resolvido"});

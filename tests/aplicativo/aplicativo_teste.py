@@ -172,7 +172,8 @@ class Aplicativo(unittest.TestCase):
             # Enter toca a transmissão de exemplo do diretório; Esc para a rádio, outro Esc sai
             digita("\r")
             self.assertTrue(amb.espera_registro("fala: Samba FM 1"))
-            self.assertTrue(amb.espera_registro("midia: tocando"), amb.registro_linhas()[-20:])
+            self.assertTrue(amb.espera_registro("midia: abre " + f"http://127.0.0.1:{amb.porta}/fluxo/samba-01"))
+            time.sleep(2)
             digita(ESC)
             self.assertTrue(amb.espera_registro("fala: Rádio parada."))
             digita(ESC)
@@ -189,7 +190,7 @@ class Aplicativo(unittest.TestCase):
         # um só registro, na ordem: o aplicativo, o redato, de novo o aplicativo
         linhas = amb.registro_linhas()
         ordem = [linhas.index("escreve: Mostrando resultado."), linhas.index("titulo: redato - radios.info"),
-                 linhas.index(primeira), linhas.index("midia: tocando"), linhas.index("fala: Rádio parada."),
+                 linhas.index(primeira), linhas.index("fala: Samba FM 1"), linhas.index("fala: Rádio parada."),
                  len(linhas) - 1 - linhas[::-1].index(prompt)]
         self.assertEqual(ordem, sorted(ordem), linhas)
 

@@ -125,9 +125,11 @@ TEST(RadioNoRedato, EnterTocaAndaParaEDizOQueNaoConecta) {
     // Esc com a rádio tocando: para; o segundo Esc sai
     p.envia(t::ctrlAcima);
     ASSERT_TRUE(falou("1. Estação Um", 2));
+    size_t titulos = 0;
+    for (const auto& l : p.registro()) titulos += l.rfind("fala: Faixa ", 0) == 0;
     p.envia(t::enter);
     ASSERT_TRUE(falou("Estação Um", 2));
-    ASSERT_TRUE(p.esperaRegistro("midia: tocando", 2, 20000)) << leArquivo(registro);
+    ASSERT_TRUE(falou("Faixa ", titulos + 1)) << leArquivo(registro);
     p.envia(t::esc);
     ASSERT_TRUE(falou("Rádio parada.", 2));
     p.envia(t::esc);

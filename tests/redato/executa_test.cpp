@@ -127,6 +127,10 @@ TEST_F(Executa, NaJanelaAEsperaAcabaQuandoOProgramaMostradoTermina) {
                      "escreve \"voltou\"\r\n"
                      "espera 3\r\n");
     Processo p = inicia(rotix("janela"), ambiente({"DISPLAY=" + x.display()}));
+    struct Mata {
+        Processo& p;
+        ~Mata() { mata(p); }  // também quando uma verificação falha
+    } mataNoFim{p};
     unsigned long janela = 0;
     ASSERT_TRUE(aguarda([&] { return (janela = achaJanela(x.display(), "rotix - s.cmd")) != 0; }));
     ASSERT_TRUE(tiraFoco(x.display()));

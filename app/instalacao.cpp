@@ -1,23 +1,25 @@
 #include "app/instalacao.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "interpreter/rxplus.h"
+#include "platform/ambiente/ambiente.h"
 #include "platform/caminhos/caminhos.h"
 #include "platform/texto/texto.h"
 #include "speech/ovconfig.h"
 
 namespace {
 
-// Mostra um relatório: o lugar do editor de textos da família, chamado como
-// "redato.exe /L ARQUIVO". O arquivo (Windows-1252) vai numa cópia em UTF-8
-// para o programa de SINTONIZA_LEITOR, ou para o visualizador da área de
-// trabalho (janela), ou para o paginador ($PAGER, senão less) no terminal.
-const char* const mostrador = R"(#!/bin/sh
+// O mostrador de relatórios que versões anteriores gravavam em
+// c:\ovbase\redato.exe; quando o arquivo ainda é ele, dá lugar ao redato.
+const char* const mostradorAntigo = R"(#!/bin/sh
 arquivo=""
 for a in "$@"; do
   case "$a" in
@@ -53,19 +55,49 @@ void criaPasta(const char* caminhoWin) {
     if (!h.empty() && !existe(h)) mkdir(h.c_str(), 0755);
 }
 
+bool ehMostradorAntigo(const std::string& caminho) {
+    std::ifstream f(caminho, std::ios::binary);
+    std::string conteudo((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    return conteudo == mostradorAntigo;
+}
+
 }  // namespace
+
+std::string redatoAoLado() {
+    std::string programa = opcoes().caminhoPrograma;
+    size_t barra = programa.find_last_of('/');
+    if (barra == std::string::npos) return {};
+    std::string r = programa.substr(0, barra + 1) + "redato";
+    return access(r.c_str(), X_OK) == 0 ? r : std::string();
+}
+
+bool instalaRedato() {
+    std::string destino = caminhoHost("C:\\ovbase\\redato.exe");
+    std::string redato = redatoAoLado();
+    if (destino.empty() || redato.empty()) return false;
+    struct stat st;
+    if (lstat(destino.c_str(), &st) == 0) {
+        if (S_ISLNK(st.st_mode)) {
+            char alvo[4096];
+            ssize_t n = readlink(destino.c_str(), alvo, sizeof alvo - 1);
+            std::string atual = n > 0 ? std::string(alvo, static_cast<size_t>(n)) : std::string();
+            if (atual == redato) return true;
+            // um elo para outro redato (outra construção) é trocado; para outro programa, não
+            size_t b = atual.find_last_of('/');
+            if (atual.substr(b == std::string::npos ? 0 : b + 1) != "redato" && stat(destino.c_str(), &st) == 0)
+                return false;
+        } else if (!ehMostradorAntigo(destino)) {
+            return false;  // um programa que o usuário pôs ali
+        }
+        unlink(destino.c_str());
+    }
+    return symlink(redato.c_str(), destino.c_str()) == 0;
+}
 
 void preparaDriveC() {
     for (const char* p : {"C:\\sintoniza", "C:\\sintoniza\\som", "C:\\sintoniza\\temp", "C:\\sintoniza\\m3u", "C:\\ovbase"})
         criaPasta(p);
-    std::string redato = caminhoHost("C:\\ovbase\\redato.exe");
-    if (!existe(redato)) {
-        if (std::FILE* f = std::fopen(redato.c_str(), "w")) {
-            std::fputs(mostrador, f);
-            std::fclose(f);
-            chmod(redato.c_str(), 0755);
-        }
-    }
+    instalaRedato();
 }
 
 void entregaConfiguracoes() {

@@ -8,11 +8,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "console/OvCrt.h"
 #include "platform/caminhos/caminhos.h"
@@ -21,6 +24,7 @@
 #include "platform/relogio/relogio.h"
 #include "platform/texto/texto.h"
 #include "speech/ovconfig.h"
+#include "speech/ovfala.h"
 
 extern char** environ;
 
@@ -33,16 +37,69 @@ void retomaTerminal() {
     if (FrenteTela* f = frenteAtual()) f->retomaTerminal();
 }
 
-std::vector<pid_t> filhos;   // processos iniciados aqui e ainda não recolhidos
-pid_t ultimoMostrado = 0;
+// Processos mostrados ou escondidos iniciados aqui. Cada um tem uma linha de
+// execução que espera o seu fim (assim nenhum fica zumbi) e guarda o estado
+// de saída; o fim acorda a linha principal.
+struct Filho {
+    pid_t pid = 0;
+    bool terminou = false;
+    int status = 0;  // como o waitpid o dá
+};
+std::mutex travaFilhos;
+std::vector<Filho> filhos;
+// A mensagem postada quando um filho termina (só acorda quem espera).
+constexpr int msgFilhoTerminou = 0x7E1;
 
-// Recolhe os filhos que já terminaram (sem esperar).
+struct Mostrado {
+    pid_t pid = 0;
+    bool direto = false;   // executável iniciado direto (não um documento pelo xdg-open)
+    std::string nome;      // o que foi aberto, como o script o deu (ANSI)
+};
+Mostrado ultimoMostrado;
+
+void vigiaFilho(pid_t pid) {
+    int st = 0;
+    pid_t r;
+    do {
+        r = waitpid(pid, &st, 0);
+    } while (r < 0 && errno == EINTR);
+    {
+        std::lock_guard<std::mutex> g(travaFilhos);
+        for (auto& f : filhos)
+            if (f.pid == pid) {
+                f.terminou = true;
+                f.status = r == pid ? st : 0;
+            }
+    }
+    postaMensagem(msgFilhoTerminou);
+}
+
+// Esquece os filhos que já terminaram.
 void recolheFilhos() {
-    filhos.erase(std::remove_if(filhos.begin(), filhos.end(),
-                                [](pid_t p) {
-                                    int st;
-                                    return waitpid(p, &st, WNOHANG) == p;
-                                }),
+    std::lock_guard<std::mutex> g(travaFilhos);
+    filhos.erase(std::remove_if(filhos.begin(), filhos.end(), [](const Filho& f) { return f.terminou; }),
+                 filhos.end());
+}
+
+// O filho terminou? (status recebe o estado de saída.) Falso também quando não é nosso.
+bool filhoTerminou(pid_t pid, int& status) {
+    std::lock_guard<std::mutex> g(travaFilhos);
+    for (const auto& f : filhos)
+        if (f.pid == pid) {
+            status = f.status;
+            return f.terminou;
+        }
+    return false;
+}
+
+bool filhoNosso(pid_t pid) {
+    std::lock_guard<std::mutex> g(travaFilhos);
+    return std::any_of(filhos.begin(), filhos.end(), [pid](const Filho& f) { return f.pid == pid; });
+}
+
+void esqueceFilho(pid_t pid) {
+    std::lock_guard<std::mutex> g(travaFilhos);
+    filhos.erase(std::remove_if(filhos.begin(), filhos.end(), [pid](const Filho& f) { return f.pid == pid; }),
                  filhos.end());
 }
 
@@ -129,7 +186,11 @@ pid_t inicia(const std::string& programaHost, const std::vector<std::string>& ar
     erro = posix_spawn(&pid, programaHost.c_str(), &acoes, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&acoes);
     if (erro != 0) return 0;
-    filhos.push_back(pid);
+    {
+        std::lock_guard<std::mutex> g(travaFilhos);
+        filhos.push_back({pid, false, 0});
+    }
+    std::thread(vigiaFilho, pid).detach();
     return pid;
 }
 
@@ -289,25 +350,23 @@ int executaPrograma(const std::string& programa, const std::string& pasta, const
         if (h.empty() || !existe(h)) return 2;
         codigo = abreComXdg(h, pastaHost, pid);
     }
-    if (pid && !escondido) ultimoMostrado = pid;
+    if (pid && !escondido) ultimoMostrado = {pid, !exe.empty(), nome};
     return codigo;
 }
 
 bool esperaProcesso(int pid) {
-    if (std::find(filhos.begin(), filhos.end(), pid) == filhos.end()) return false;
-    for (;;) {
-        int st;
-        pid_t r = waitpid(pid, &st, WNOHANG);
-        if (r == pid || r < 0) break;
+    if (!filhoNosso(pid)) return false;
+    int st;
+    while (!filhoTerminou(pid, st)) {
         dormeMs(20);
         // só as mensagens postadas: a entrada do terminal é do programa agora
         despachaMensagensPostadas();
     }
-    filhos.erase(std::remove(filhos.begin(), filhos.end(), pid), filhos.end());
+    esqueceFilho(pid);
     return true;
 }
 
-int ultimoProgramaMostrado() { return ultimoMostrado; }
+int ultimoProgramaMostrado() { return ultimoMostrado.pid; }
 
 int tempoEsperaVolta() {
     std::string v = apara(leConfig("OUVIRA", "TEMPOESPERAPROGVOLTAR"));
@@ -322,23 +381,67 @@ int tempoEsperaVolta() {
     return ms;
 }
 
+namespace {
+
+// O fim do programa mostrado, quando conta: o de um executável sempre; o do
+// xdg-open só quando ele falhou (um documento aberto segue pela regra do foco).
+bool fimConta(const Mostrado& m, int& status) {
+    if (!m.pid || !filhoTerminou(m.pid, status)) return false;
+    return m.direto || !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+}
+
+// Diz (escrito e falado) quando o programa mostrado não pôde mostrar nada.
+void avisaFalha(const Mostrado& m, int status) {
+    if (!m.direto) {
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
+        escreveLinhaFala("N\xE3o foi poss\xEDvel abrir " + m.nome + ".");
+        return;
+    }
+    if (WIFSIGNALED(status)) {
+        int s = WTERMSIG(status);
+        if (s == SIGTERM || s == SIGINT || s == SIGHUP) return;
+        escreveLinhaFala("O programa " + m.nome + " terminou com erro.");
+    }
+}
+
+}  // namespace
+
 void esperaVolta() {
     iniciaJanela();
+    Mostrado m = ultimoMostrado;
+    ultimoMostrado = {};
     FrenteTela* f = frenteAtual();
+    int status = 0;
+    bool terminou = false;
     if (f && f->larguraCelula() > 0) {
-        // janela gráfica: o programa vem para a frente e o usuário volta
-        for (int i = 0; i < 50; ++i) {
+        // janela gráfica: o programa vem para a frente e o usuário volta; o
+        // fim de um programa mostrado também encerra a espera
+        for (int i = 0; i < 50 && !terminou; ++i) {
             esperaMs(100);
+            terminou = fimConta(m, status);
             f = frenteAtual();
             if (!f || !f->temFoco()) break;
         }
-        while ((f = frenteAtual()) && !f->temFoco()) esperaMs(100);
-    } else if (ultimoMostrado) {
+        while (!terminou && (f = frenteAtual()) && !f->temFoco()) {
+            esperaMs(100);
+            terminou = fimConta(m, status);
+        }
+        // o programa fechou: o console volta para a frente
+        if (terminou && m.direto) restauraJanela();
+    } else if (m.pid) {
         // terminal ou texto: o programa mostrado usa o terminal até terminar
         cedeTerminal();
-        esperaProcesso(ultimoMostrado);
+        while (filhoNosso(m.pid) && !filhoTerminou(m.pid, status)) {
+            dormeMs(20);
+            // só as mensagens postadas: a entrada do terminal é do programa agora
+            despachaMensagensPostadas();
+        }
         retomaTerminal();
-        ultimoMostrado = 0;
+        terminou = true;
+    }
+    if (terminou) {
+        avisaFalha(m, status);
+        esqueceFilho(m.pid);
     }
     int ms = tempoEsperaVolta();
     while (ms > 0) {

@@ -11,7 +11,11 @@
 // encontrado, 5 acesso negado, 31 nada sabe abrir o documento.
 int executaPrograma(const std::string& programa, const std::string& pasta, const std::string& parametros, int modo);
 // Espera o usuário voltar do programa mostrado e faz a pausa de
-// TEMPOESPERAPROGVOLTAR.
+// TEMPOESPERAPROGVOLTAR. Na janela a espera acaba quando o console volta a ter
+// o foco ou, para um executável iniciado direto, quando ele termina (e então
+// o console vem para a frente); no terminal e no texto, quando o programa
+// termina. Um documento que o xdg-open não conseguiu abrir, ou um programa
+// que caiu, é dito (escrito e falado). Nenhum filho fica zumbi.
 void esperaVolta();
 // Pausa depois da volta, em milissegundos, como Ouvira.ini a pede.
 int tempoEsperaVolta();

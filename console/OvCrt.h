@@ -84,6 +84,9 @@ std::string leLinhaEntrada();
 void modoBraille(int modo);
 int modoBrailleAtual();
 void defineVerificaInterrupcao(bool ligada);
+// Chamada por leTecla a cada despertar sem tecla: quem recebe avisos de fundo
+// (a rádio do redato) os fala aqui. nullptr desliga.
+void defineAoEsperarTecla(void (*rotina)());
 
 // --- término ---------------------------------------------------------------------
 // Fim do programa (caixa de fechar, Ctrl+Break, fim da entrada): destrói a

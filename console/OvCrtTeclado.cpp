@@ -40,6 +40,7 @@ uint8_t modificadores = 0;      // os do último evento de tecla recebido
 uint8_t modificadoresLidos = 0; // os da última tecla lida
 bool verificaInterrupcao = true;
 bool esperandoTecla = false;
+void (*aoEsperarTecla)() = nullptr;
 
 // Acordes braille
 int modoBrailleValor = 0;
@@ -324,11 +325,14 @@ void reiniciaTeclado() {
     acorde = teclasPresas = 0;
     limpaSinaisModo2();
     esperandoTecla = false;
+    aoEsperarTecla = nullptr;
     reiniciaMouse();
     reiniciaAmpliacao();
 }
 
 void defineVerificaInterrupcao(bool ligada) { verificaInterrupcao = ligada; }
+
+void defineAoEsperarTecla(void (*rotina)()) { aoEsperarTecla = rotina; }
 
 bool teclaPronta() {
     iniciaJanela();
@@ -344,7 +348,13 @@ uint8_t leTecla() {
             f->esperandoTecla(true);
             f->cursor(colunaCursor() > colunasTela ? colunasTela - 1 : colunaCursor() - 1, linhaCursor() - 1, true);
         }
-        while (!teclaPronta()) esperaMensagem(-1);
+        while (!teclaPronta()) {
+            if (aoEsperarTecla) {
+                aoEsperarTecla();
+                if (teclaPronta()) break;
+            }
+            esperaMensagem(-1);
+        }
         f = frenteAtual();
         if (f) {
             f->esperandoTecla(false);

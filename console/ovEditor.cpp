@@ -76,11 +76,20 @@ public:
                     k = k2;
                 }
             }
+            if (toma_ && toma_(k, estendida, mods)) return termina(0);
             int fim = estendida ? trataEstendida(k, mods) : trataSimples(k);
             if (fim >= 0) return termina(static_cast<uint8_t>(fim));
             primeira_ = false;
         }
     }
+
+    // Campo de leitura (percorreCampo): cursor inicial e as teclas do chamador.
+    void defineLeitura(int cursor, TomaTecla toma) {
+        cursor_ = std::clamp(cursor, 1, max_ + 1);
+        toma_ = toma;
+        primeira_ = false;  // nada a substituir: o texto só é lido
+    }
+    int cursor() const { return cursor_; }
 
 private:
     char em(int p) const { return campo_[static_cast<size_t>(p - 1)]; }
@@ -521,6 +530,7 @@ private:
     int cursor_ = 1, deslocamento_ = 1;
     int selIni_ = 0, selFim_ = 0;
     bool primeira_ = true;
+    TomaTecla toma_ = nullptr;
 };
 
 }  // namespace
@@ -528,6 +538,16 @@ private:
 uint8_t editaCampo(std::string& texto, int coluna, int linha, bool editavel, int largura, int max) {
     Edicao e(texto, coluna, linha, editavel, largura, max);
     return e.executa();
+}
+
+uint8_t percorreCampo(const std::string& texto, int coluna, int linha, int largura, int max, int& cursor,
+                      TomaTecla tomaTecla) {
+    std::string copia = texto;
+    Edicao e(copia, coluna, linha, false, largura, max);
+    e.defineLeitura(cursor, tomaTecla);
+    uint8_t r = e.executa();
+    cursor = e.cursor();
+    return r;
 }
 
 uint8_t editaLinha(std::string& texto, int coluna, int linha, bool editavel, int max) {

@@ -10,6 +10,13 @@ constexpr int maximoCampo = 2048;
 
 // Edita o texto no lugar; coluna e linha de base 1.
 uint8_t editaCampo(std::string& texto, int coluna, int linha, bool editavel, int largura, int max);
+// Campo só de leitura de quem mostra um texto (o redato): como editaCampo sem
+// edição (nem os cliques da primeira tecla), mas o cursor começa em cursor (e
+// volta nele) e cada tecla passa antes por tomaTecla; quando ela a toma, o
+// campo termina devolvendo 0.
+using TomaTecla = bool (*)(uint8_t codigo, bool estendida, uint8_t mods);
+uint8_t percorreCampo(const std::string& texto, int coluna, int linha, int largura, int max, int& cursor,
+                      TomaTecla tomaTecla);
 // editaCampo com largura 79 - coluna.
 uint8_t editaLinha(std::string& texto, int coluna, int linha, bool editavel, int max);
 // Lê uma linha falada na posição do cursor (máximo 255); Esc dá o texto vazio.

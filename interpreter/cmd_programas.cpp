@@ -1,5 +1,7 @@
 // MENU (a lista de escolha falada), EXECUTA (programas externos, nos quatro
 // modos) e EXISTEPROG.
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -8,7 +10,9 @@
 #include "console/OvCrt.h"
 #include "console/ovform.h"
 #include "interpreter/interno.h"
+#include "platform/ambiente/ambiente.h"
 #include "platform/caminhos/caminhos.h"
+#include "platform/registro/registro.h"
 #include "platform/texto/texto.h"
 #include "speech/ovfala.h"
 
@@ -79,12 +83,38 @@ bool cmdMenu(std::string& args) {
     return false;
 }
 
+// A pasta de onde o programa foi chamado: os caminhos relativos das opções
+// (--audio=arquivo:, --registro) valem a partir dela, mesmo depois de DIR TROCA.
+std::string pastaDoInicio() {
+    char buf[4096];
+    return getcwd(buf, sizeof buf) ? std::string(buf) : std::string();
+}
+const std::string pastaInicial = pastaDoInicio();
+
+std::string absoluto(const std::string& caminho) {
+    if (caminho.empty() || caminho[0] == '/' || pastaInicial.empty()) return caminho;
+    return pastaInicial + "/" + caminho;
+}
+
 const char* nomeFrente(TipoConsole t) {
     switch (t) {
         case TipoConsole::janela: return "janela";
         case TipoConsole::terminal: return "terminal";
         default: return "texto";
     }
+}
+
+// O programa iniciado (o redato) usa as mesmas escolhas deste: a frente em
+// que o usuário vê o console, a saída de som, o drive C: e o registro.
+void exportaAmbienteFilho() {
+    setenv("SINTONIZA_CONSOLE", nomeFrente(tipoFrenteAtual()), 1);
+    std::string audio = opcoes().audio;
+    if (audio.rfind("arquivo:", 0) == 0) audio = "arquivo:" + absoluto(audio.substr(8));
+    setenv("SINTONIZA_AUDIO", audio.c_str(), 1);
+    setenv("SINTONIZA_RAIZ", raizC().c_str(), 1);
+    std::string registro = caminhoRegistro();
+    if (registro.empty()) unsetenv("SINTONIZA_REGISTRO");
+    else setenv("SINTONIZA_REGISTRO", registro.c_str(), 1);
 }
 
 bool cmdExecuta(std::string& args) {
@@ -113,8 +143,7 @@ bool cmdExecuta(std::string& args) {
     if (parametros.size() > 999) parametros.resize(999);
     std::string pasta = pastaAtual();
     while (falando()) esperaMensagem(50);
-    // o programa iniciado sabe como o usuário vê o console
-    setenv("SINTONIZA_CONSOLE", nomeFrente(tipoFrenteAtual()), 1);
+    exportaAmbienteFilho();
     if (marcas == 3) {
         // um programa com brancos no caminho vai entre aspas na linha de comando
         std::string linha = programa.find(' ') != std::string::npos ? "\"" + programa + "\"" : programa;
@@ -124,6 +153,8 @@ bool cmdExecuta(std::string& args) {
     // aspas guardam o caminho com brancos para executaPrograma
     std::string prog = programa.find(' ') != std::string::npos ? "\"" + programa + "\"" : programa;
     int r = executaPrograma(prog, pasta, parametros, marcas == 2 ? 0 : 1);
+    // o programa que o usuário ia ver e esperar (o relatório) não começou: não passa calado
+    if (r <= 32 && marcas == 0) escreveLinhaFala("N\xE3o foi poss\xEDvel iniciar " + programa + ".");
     if (marcas == 0) esperaVolta();
     return r > 32;
 }

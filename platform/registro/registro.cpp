@@ -1,33 +1,65 @@
 #include "platform/registro/registro.h"
 
-#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <mutex>
 
 #include "platform/texto/texto.h"
 
 namespace {
-std::FILE* arquivo = nullptr;
+int arquivo = -1;
+std::atomic<bool> ativo{false};
+std::string caminho;
 std::mutex trava;
 thread_local int calado = 0;
+
+void fecha() {
+    if (arquivo >= 0) close(arquivo);
+    arquivo = -1;
+    ativo = false;
+    caminho.clear();
+}
+
+std::string absoluto(const std::string& c) {
+    char real[PATH_MAX];
+    if (realpath(c.c_str(), real)) return real;
+    if (!c.empty() && c[0] == '/') return c;
+    char atual[PATH_MAX];
+    return getcwd(atual, sizeof atual) ? std::string(atual) + "/" + c : c;
+}
 }  // namespace
 
 RegistroCalado::RegistroCalado() { ++calado; }
 RegistroCalado::~RegistroCalado() { --calado; }
 
-bool abreRegistro(const std::string& caminhoHost) {
+bool abreRegistro(const std::string& caminhoHost, bool acrescenta) {
     std::lock_guard<std::mutex> g(trava);
-    if (arquivo) std::fclose(arquivo);
-    arquivo = std::fopen(caminhoHost.c_str(), "w");
-    return arquivo != nullptr;
+    fecha();
+    // O_APPEND: cada escrita vai para o fim, mesmo com outro processo escrevendo
+    int modo = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (acrescenta ? 0 : O_TRUNC);
+    arquivo = open(caminhoHost.c_str(), modo, 0644);
+    if (arquivo < 0) return false;
+    caminho = absoluto(caminhoHost);
+    ativo = true;
+    return true;
 }
 
 void fechaRegistro() {
     std::lock_guard<std::mutex> g(trava);
-    if (arquivo) std::fclose(arquivo);
-    arquivo = nullptr;
+    fecha();
 }
 
-bool registroAtivo() { return arquivo != nullptr; }
+bool registroAtivo() { return ativo.load(std::memory_order_relaxed); }
+
+std::string caminhoRegistro() {
+    std::lock_guard<std::mutex> g(trava);
+    return caminho;
+}
 
 void registra(std::string_view tipo, std::string_view textoAnsi) {
     if (calado) return;
@@ -35,7 +67,7 @@ void registra(std::string_view tipo, std::string_view textoAnsi) {
 }
 
 void registraSempre(std::string_view tipo, std::string_view textoAnsi) {
-    if (!arquivo) return;
+    if (!registroAtivo()) return;
     std::string linha(tipo);
     linha += ": ";
     // quebras de linha no texto viram \r e \n visíveis: uma linha por evento
@@ -46,7 +78,16 @@ void registraSempre(std::string_view tipo, std::string_view textoAnsi) {
     }
     linha += '\n';
     std::lock_guard<std::mutex> g(trava);
-    if (!arquivo) return;
-    std::fwrite(linha.data(), 1, linha.size(), arquivo);
-    std::fflush(arquivo);
+    if (arquivo < 0) return;
+    const char* p = linha.data();
+    size_t resta = linha.size();
+    while (resta > 0) {
+        ssize_t n = write(arquivo, p, resta);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        p += n;
+        resta -= static_cast<size_t>(n);
+    }
 }

@@ -3,7 +3,9 @@
 
 Um servidor local (HTTPS com uma autoridade feita para o teste, e HTTP na
 mesma porta) serve demo/site; o sintoniza roda com a frente texto (as teclas
-vêm da entrada padrão) ou, num caso, no terminal dentro do tmux.
+vêm da entrada padrão) ou, num caso, no terminal dentro do tmux. O relatório
+abre no redato (que lê a mesma entrada e escreve no mesmo registro); Esc
+volta para uma nova pesquisa.
 
   aplicativo_teste.py SINTONIZA RAIZ_DO_REPOSITORIO [nome do caso...]
 """
@@ -15,6 +17,10 @@ import sys
 import tempfile
 import time
 import unittest
+
+# Esc como o terminal o manda com as teclas informadas (CSI u): chega inteiro,
+# sem depender do tempo que separa um Esc sozinho do começo de uma sequência.
+ESC = "\x1b[27u"
 
 SINTONIZA = None
 REPO = None
@@ -64,17 +70,37 @@ class Ambiente:
     def ambiente(self):
         env = dict(os.environ)
         env.update({"HOME": self.tmp, "XDG_CONFIG_HOME": self.config, "XDG_DATA_HOME": os.path.join(self.tmp, "dados"),
-                    "SSL_CERT_FILE": self.ca, "PAGER": "cat", "TERM": "xterm-256color"})
-        env.pop("DISPLAY", None)
-        env.pop("WAYLAND_DISPLAY", None)
+                    "SSL_CERT_FILE": self.ca, "TERM": "xterm-256color"})
+        for k in ("DISPLAY", "WAYLAND_DISPLAY", "SINTONIZA_CONSOLE", "SINTONIZA_AUDIO", "SINTONIZA_RAIZ",
+                  "SINTONIZA_REGISTRO", "SINTONIZA_LEITOR"):
+            env.pop(k, None)
         return env
+
+    def argumentos(self):
+        return [SINTONIZA, "--console=texto", f"--audio=arquivo:{self.wav}", f"--raiz={self.raiz}",
+                f"--registro={self.registro}"]
 
     def roda(self, entrada, tempo=120):
         """Roda com a frente texto; devolve (código, saída em texto)."""
-        r = subprocess.run([SINTONIZA, "--console=texto", f"--audio=arquivo:{self.wav}", f"--raiz={self.raiz}",
-                            f"--registro={self.registro}"], input=entrada.encode("utf-8"), stdout=subprocess.PIPE,
+        r = subprocess.run(self.argumentos(), input=entrada.encode("utf-8"), stdout=subprocess.PIPE,
                            stderr=subprocess.STDOUT, env=self.ambiente(), timeout=tempo)
         return r.returncode, r.stdout.decode("utf-8", "replace")
+
+    def registro_linhas(self):
+        try:
+            with open(self.registro, encoding="utf-8") as f:
+                return f.read().splitlines()
+        except FileNotFoundError:
+            return []
+
+    def espera_registro(self, linha, vezes=1, tempo=60):
+        """Espera o registro ter a linha (inteira) ao menos `vezes` vezes."""
+        fim = time.time() + tempo
+        while time.time() < fim:
+            if self.registro_linhas().count(linha) >= vezes:
+                return True
+            time.sleep(0.05)
+        return False
 
     def arquivo(self, caminho_relativo):
         with open(os.path.join(self.raiz, caminho_relativo), "rb") as f:
@@ -106,8 +132,8 @@ class Aplicativo(unittest.TestCase):
         self.amb.fecha()
 
     def test_rock_nacional_relatorio_e_m3u(self):
-        # Enter na pergunta do m3u pergunta de novo; "s" gera; depois Enter vazio termina
-        codigo, saida = self.amb.roda("rock nacional\n\ns\n\n")
+        # Enter na pergunta do m3u pergunta de novo; "s" gera; Esc sai do redato; Enter vazio termina
+        codigo, saida = self.amb.roda(f"rock nacional\n\ns\n{ESC}\n")
         self.assertEqual(codigo, 0, saida)
         self.assertIn("7 resultados encontrados", saida)
         self.assertEqual(saida.count("Deseja gerar m3u das rádios encontradas?"), 2, saida)
@@ -122,8 +148,54 @@ class Aplicativo(unittest.TestCase):
         self.assertIn("Até logo.", saida)
         self.assertGreater(amostras_com_som(self.amb.wav), 11025, "a fala produziu som")
 
+    def test_relatorio_no_redato_toca_uma_radio_e_esc_volta_a_pesquisa(self):
+        amb = self.amb
+        saida = open(os.path.join(amb.tmp, "saida.txt"), "wb")
+        p = subprocess.Popen(amb.argumentos(), stdin=subprocess.PIPE, stdout=saida, stderr=subprocess.STDOUT,
+                             env=amb.ambiente())
+
+        def digita(texto):
+            p.stdin.write(texto.encode("utf-8"))
+            p.stdin.flush()
+
+        try:
+            digita("samba\n")
+            self.assertTrue(amb.espera_registro("escreve: Deseja gerar m3u das rádios encontradas?"))
+            digita("n")
+            # o relatório abre no redato, que fala a primeira linha e atende as teclas
+            primeira = "fala: Sintoniza - dados encontrados na pesquisa por samba"
+            self.assertTrue(amb.espera_registro(primeira), amb.registro_linhas()[-20:])
+            digita("\x1b[1;5B")  # Ctrl+Abaixo: o próximo parágrafo
+            self.assertTrue(amb.espera_registro("fala: Modelo do documento:"))
+            digita("\x1b[1;5B")  # a primeira rádio
+            self.assertTrue(amb.espera_registro("fala: 1. Samba FM 1"))
+            # Enter toca a transmissão de exemplo do diretório; Esc para a rádio, outro Esc sai
+            digita("\r")
+            self.assertTrue(amb.espera_registro("fala: Samba FM 1"))
+            self.assertTrue(amb.espera_registro("midia: abre " + f"http://127.0.0.1:{amb.porta}/fluxo/samba-01"))
+            time.sleep(2)
+            digita(ESC)
+            self.assertTrue(amb.espera_registro("fala: Rádio parada."))
+            digita(ESC)
+            prompt = "escreve: Entre com os dados para a pesquisa de rádios:"
+            self.assertTrue(amb.espera_registro(prompt, 2), amb.registro_linhas()[-20:])
+            digita("\n")
+            self.assertEqual(p.wait(timeout=60), 0)
+        finally:
+            if p.poll() is None:
+                p.kill()
+                p.wait()
+            p.stdin.close()
+            saida.close()
+        # um só registro, na ordem: o aplicativo, o redato, de novo o aplicativo
+        linhas = amb.registro_linhas()
+        ordem = [linhas.index("escreve: Mostrando resultado."), linhas.index("titulo: redato - radios.info"),
+                 linhas.index(primeira), linhas.index("fala: Samba FM 1"), linhas.index("fala: Rádio parada."),
+                 len(linhas) - 1 - linhas[::-1].index(prompt)]
+        self.assertEqual(ordem, sorted(ordem), linhas)
+
     def test_jazz_tres_paginas_sem_m3u(self):
-        codigo, saida = self.amb.roda("jazz\nn\n\n")
+        codigo, saida = self.amb.roda(f"jazz\nn\n{ESC}\n")
         self.assertEqual(codigo, 0, saida)
         self.assertIn("47 resultados encontrados", saida)
         rel = self.amb.arquivo("sintoniza/temp/radios.info").decode("cp1252")
@@ -136,7 +208,7 @@ class Aplicativo(unittest.TestCase):
 
     def test_uma_e_duas_paginas(self):
         for busca, total in (("samba", 22), ("forro", 23)):
-            codigo, saida = self.amb.roda(f"{busca}\nn\n\n")
+            codigo, saida = self.amb.roda(f"{busca}\nn\n{ESC}\n")
             self.assertEqual(codigo, 0, saida)
             self.assertIn(f"{total} resultados encontrados", saida)
             rel = self.amb.arquivo("sintoniza/temp/radios.info").decode("cp1252")
@@ -179,8 +251,7 @@ class AplicativoNoTerminal(unittest.TestCase):
 
     def test_pesquisa_pelo_teclado_do_terminal(self):
         env = self.amb.ambiente()
-        variaveis = " ".join(f"{k}='{env[k]}'" for k in ("HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "SSL_CERT_FILE",
-                                                          "PAGER"))
+        variaveis = " ".join(f"{k}='{env[k]}'" for k in ("HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "SSL_CERT_FILE"))
         comando = (f"env {variaveis} TERM=xterm {SINTONIZA} --console=terminal --audio=arquivo:{self.amb.wav} "
                    f"--raiz={self.amb.raiz}; echo SAIU $?; sleep 60")
         self.tmux("new-session", "-d", "-s", "app", "-x", "80", "-y", "25", comando)
@@ -190,8 +261,10 @@ class AplicativoNoTerminal(unittest.TestCase):
         tela = self.espera_tela("Deseja gerar m3u das rádios encontradas?")
         self.assertIn("7 resultados encontrados", tela)
         self.tmux("send-keys", "-t", "app", "n")
-        # o relatório passa pelo paginador e a pesquisa recomeça
-        self.espera_tela("Mostrando resultado.")
+        # o relatório abre no redato, no mesmo terminal; Esc volta e a pesquisa recomeça
+        tela = self.espera_tela(" radios.info - linha 1 de 54")
+        self.assertIn("Sintoniza - dados encontrados na pesquisa por rock nacional", tela)
+        self.tmux("send-keys", "-t", "app", "Escape")
         self.espera_tela("Entre com os dados para a pesquisa de rádios:", vezes=2)
         self.tmux("send-keys", "-t", "app", "Enter")
         self.espera_tela("SAIU 0")

@@ -1,0 +1,214 @@
+// redato: o visualizador de textos falante. "redato ARQUIVO" mostra o arquivo
+// no console de 80 x 25 e o fala linha a linha; é também o que o script do
+// aplicativo chama como "c:\ovbase\redato.exe /L ARQUIVO".
+//
+// Iniciado por EXECUTA, usa as escolhas do programa pai (as variáveis
+// SINTONIZA_CONSOLE, SINTONIZA_AUDIO, SINTONIZA_RAIZ e SINTONIZA_REGISTRO)
+// quando a opção correspondente não é dada. Com SINTONIZA_LEITOR (a chave
+// LEITOR de [SINTONIZA]) o texto vai para aquele programa.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/partida.h"
+#include "app/visualizador.h"
+#include "console/OvCrt.h"
+#include "platform/ambiente/ambiente.h"
+#include "platform/caminhos/caminhos.h"
+#include "platform/registro/registro.h"
+#include "platform/texto/texto.h"
+#include "speech/ovconfig.h"
+#include "speech/ovfala.h"
+
+extern char** environ;
+
+namespace {
+
+const char* const uso =
+    "Uso: redato [opções] [/L] ARQUIVO\n"
+    "Mostra o texto do ARQUIVO (Windows-1252 ou UTF-8) no console e o fala linha a linha.\n"
+    "Esc sai; as teclas estão no README.\n";
+
+std::string ansi(std::string_view utf8) {
+    std::string r;
+    if (!utf8ParaAnsi(utf8, r)) r = std::string(utf8);
+    return r;
+}
+
+[[noreturn]] void falha(const std::string& erro) {
+    std::fprintf(stderr, "redato: %s\n", erro.c_str());
+    std::exit(2);
+}
+
+// Quais opções vieram na linha de comando (as outras vêm do programa pai).
+struct OpcoesDadas {
+    bool audio = false, raiz = false, registro = false;
+};
+
+OpcoesDadas opcoesDadas(int argc, char** argv) {
+    OpcoesDadas d;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--" || a.rfind("--", 0) != 0) break;
+        d.audio = d.audio || a.rfind("--audio=", 0) == 0;
+        d.raiz = d.raiz || a.rfind("--raiz=", 0) == 0;
+        d.registro = d.registro || a.rfind("--registro=", 0) == 0;
+    }
+    return d;
+}
+
+// Uma opção herdada passa pela mesma validação das opções da linha de comando.
+bool opcaoHerdada(const char* variavel, const char* opcao, OpcoesExecucao& saida) {
+    const char* v = std::getenv(variavel);
+    if (!v || !*v) return false;
+    std::string arg = std::string(opcao) + "=" + v;
+    char nome[] = "redato";
+    char* argv[] = {nome, arg.data(), nullptr};
+    std::string erro;
+    return leOpcoes(2, argv, saida, erro);
+}
+
+void herdaDoPai(int argc, char** argv, bool& acrescentaRegistro) {
+    OpcoesExecucao& o = opcoes();
+    OpcoesDadas dadas = opcoesDadas(argc, argv);
+    OpcoesExecucao h;
+    if (!o.consoleExplicito && opcaoHerdada("SINTONIZA_CONSOLE", "--console", h)) o.console = h.console;
+    if (!dadas.audio && opcaoHerdada("SINTONIZA_AUDIO", "--audio", h)) o.audio = h.audio;
+    if (!dadas.raiz && opcaoHerdada("SINTONIZA_RAIZ", "--raiz", h)) o.raiz = h.raiz;
+    acrescentaRegistro = false;
+    if (!dadas.registro && opcaoHerdada("SINTONIZA_REGISTRO", "--registro", h)) {
+        o.registro = h.registro;
+        acrescentaRegistro = true;  // o registro do pai continua
+    }
+}
+
+// O arquivo: o último parâmetro que não é uma opção "/X" do editor da família.
+// Vem em UTF-8 do hospedeiro; um caminho "C:\..." é traduzido.
+std::string arquivoPedido(int argc, char** argv) {
+    size_t n = opcoes().parametros.size();
+    std::string arquivo;
+    for (int i = argc - static_cast<int>(n); i < argc; ++i) {
+        std::string a = argv[i];
+        if (a.size() == 2 && a[0] == '/' && std::isalpha(static_cast<unsigned char>(a[1]))) continue;
+        arquivo = a;
+    }
+    if (arquivo.empty()) return arquivo;
+    std::string a = ansi(arquivo);
+    if (pareceCaminhoWindows(a)) {
+        std::string h = caminhoHost(a);
+        if (!h.empty()) return h;
+    }
+    return arquivo;
+}
+
+std::string nomeDoArquivo(const std::string& caminho) {
+    size_t b = caminho.find_last_of('/');
+    return ansi(b == std::string::npos ? caminho : caminho.substr(b + 1));
+}
+
+// --- o leitor configurado ------------------------------------------------------------
+
+pid_t leitorRodando = 0;
+
+void repassaSinal(int s) {
+    if (leitorRodando > 0) kill(leitorRodando, s);
+}
+
+// Mostra o texto com o programa de SINTONIZA_LEITOR, numa cópia em UTF-8 que
+// é apagada quando ele termina. Falso quando o programa não pôde ser iniciado
+// (o shell não o achou ou não pôde executá-lo).
+bool mostraComLeitor(const std::string& comando, const std::vector<std::string>& linhas, int& codigo) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string modelo = std::string(tmp && *tmp ? tmp : "/tmp") + "/sintoniza-relatorio-XXXXXX.txt";
+    int fd = mkstemps(modelo.data(), 4);
+    if (fd < 0) return false;
+    std::string texto;
+    for (const auto& l : linhas) texto += ansiParaUtf8(l) + "\n";
+    bool gravou = write(fd, texto.data(), texto.size()) == static_cast<ssize_t>(texto.size());
+    close(fd);
+    if (!gravou) {
+        unlink(modelo.c_str());
+        return false;
+    }
+    // o comando é do usuário (é o trabalho dele rodar); o arquivo vai como $1
+    std::string linha = comando + " \"$1\"";
+    char sh[] = "/bin/sh", c[] = "-c", nome[] = "leitor";
+    char* argv[] = {sh, c, linha.data(), nome, modelo.data(), nullptr};
+    struct sigaction repasse {}, antigos[3];
+    repasse.sa_handler = repassaSinal;
+    sigemptyset(&repasse.sa_mask);
+    const int sinais[] = {SIGTERM, SIGINT, SIGHUP};
+    for (int i = 0; i < 3; ++i) sigaction(sinais[i], &repasse, &antigos[i]);
+    pid_t pid;
+    int st = 0;
+    bool iniciou = posix_spawn(&pid, sh, nullptr, nullptr, argv, environ) == 0;
+    if (iniciou) {
+        leitorRodando = pid;
+        while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+        }
+        leitorRodando = 0;
+    }
+    for (int i = 0; i < 3; ++i) sigaction(sinais[i], &antigos[i], nullptr);
+    unlink(modelo.c_str());
+    if (!iniciou) return false;
+    codigo = WIFEXITED(st) ? WEXITSTATUS(st) : 1;
+    // 126 e 127: o shell não achou ou não pôde executar o programa
+    return codigo != 126 && codigo != 127;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    leOpcoesOuSai(argc, argv, "redato", uso);
+    bool acrescentaRegistro;
+    herdaDoPai(argc, argv, acrescentaRegistro);
+    OpcoesExecucao& o = opcoes();
+    std::string arquivo = arquivoPedido(argc, argv);
+    if (arquivo.empty()) {
+        std::fprintf(stderr, "redato: falta o nome do arquivo a mostrar\n\n%s", uso);
+        return 2;
+    }
+    if (!defineRaiz(o.raiz)) falha("não foi possível usar a pasta do drive C: " + o.raiz);
+    if (!o.registro.empty() && !abreRegistro(o.registro, acrescentaRegistro))
+        falha("não foi possível abrir o registro " + o.registro);
+
+    std::vector<std::string> linhas;
+    std::string motivo;
+    bool leu = leArquivoTexto(arquivo, linhas, motivo);
+    std::string aviso;
+    if (leu) {
+        const char* leitor = std::getenv("SINTONIZA_LEITOR");
+        if (leitor && *leitor) {
+            int codigo = 0;
+            if (mostraComLeitor(leitor, linhas, codigo)) {
+                fechaRegistro();
+                return codigo;
+            }
+            aviso = ansi("Não foi possível iniciar o leitor ") + ansi(leitor) + ansi("; o texto fica aqui.");
+        }
+    }
+
+    escolheFrente(o.console);
+    iniciaFala(0, leConfig("ROTIX", "DIRROTIX"));
+    limpaTela();
+    std::string nome = nomeDoArquivo(arquivo);
+    defineTitulo("redato - " + nome);
+    if (!leu) {
+        escreveLinhaFala(ansi("Não foi possível abrir ") + caminhoWindows(arquivo) + ": " + motivo + ".");
+        terminaPrograma(1);
+    }
+    if (!aviso.empty()) escreveLinhaFala(aviso);
+    defineTexto(std::move(linhas), nome);
+    visualiza();
+    terminaPrograma(0);
+}

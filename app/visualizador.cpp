@@ -1,0 +1,628 @@
+#include "app/visualizador.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "automation/midia.h"
+#include "console/OvCrt.h"
+#include "console/ovEditor.h"
+#include "platform/texto/texto.h"
+#include "speech/ovfala.h"
+
+namespace {
+
+// Texto em UTF-8 no código, em ANSI para a tela e a fala.
+std::string ansi(std::string_view utf8) {
+    std::string r;
+    if (!utf8ParaAnsi(utf8, r)) r = std::string(utf8);
+    return r;
+}
+
+bool branca(std::string_view s) { return aparaVista(s).empty(); }
+bool ehDigito(unsigned char c) { return c >= '0' && c <= '9'; }
+bool ehLetra(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 128; }
+
+// --- o relatório ---------------------------------------------------------------------
+
+// "N. nome": dígitos, ponto e branco; inicioNome aponta o nome.
+bool ehLinhaNome(const std::string& s, size_t& inicioNome) {
+    size_t i = 0;
+    while (i < s.size() && ehDigito(static_cast<unsigned char>(s[i]))) ++i;
+    if (i == 0 || i + 1 >= s.size() || s[i] != '.' || s[i + 1] != ' ') return false;
+    inicioNome = i + 2;
+    return true;
+}
+
+bool ehMarca(std::string_view s) {
+    std::string_view t = aparaVista(s);
+    return t == "+" || t == "-";
+}
+
+// Um registro de rádio começa na linha do nome n: vazia antes, a marca em
+// n + 3 e o endereço em n + 4.
+bool ehRegistro(const std::vector<std::string>& l, int n) {
+    size_t x;
+    int total = static_cast<int>(l.size());
+    return n >= 0 && n + 4 < total && ehLinhaNome(l[static_cast<size_t>(n)], x) &&
+           (n == 0 || branca(l[static_cast<size_t>(n - 1)])) && ehMarca(l[static_cast<size_t>(n + 3)]);
+}
+
+// --- palavras (como no editor de linha: dígitos, ou um caractere e as letras seguintes)
+
+size_t fimItem(const std::string& s, size_t i) {
+    if (ehDigito(static_cast<unsigned char>(s[i]))) {
+        while (i < s.size() && ehDigito(static_cast<unsigned char>(s[i]))) ++i;
+        return i;
+    }
+    ++i;
+    while (i < s.size() && ehLetra(static_cast<unsigned char>(s[i]))) ++i;
+    return i;
+}
+
+std::vector<size_t> iniciosItens(const std::string& s) {
+    std::vector<size_t> r;
+    size_t i = 0;
+    for (;;) {
+        while (i < s.size() && s[i] == ' ') ++i;
+        if (i >= s.size()) break;
+        r.push_back(i);
+        i = fimItem(s, i);
+    }
+    return r;
+}
+
+// Uma sequência longa do mesmo sinal (uma linha de hífens) é dita como três.
+std::string resumeRepeticoes(const std::string& s) {
+    std::string r;
+    r.reserve(s.size());
+    size_t i = 0;
+    while (i < s.size()) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        size_t j = i;
+        while (j < s.size() && s[j] == s[i]) ++j;
+        bool sinal = c != ' ' && !ehLetra(c) && !ehDigito(c);
+        r.append(sinal ? std::min<size_t>(j - i, 3) : j - i, s[i]);
+        i = j;
+    }
+    return r;
+}
+
+// --- estado do visualizador ------------------------------------------------------------
+
+struct Estado {
+    std::vector<std::string> linhas{""};
+    std::vector<char> inicios{1};
+    std::string nome;
+    int atual = 0;   // linha atual, base 0
+    int coluna = 1;  // cursor na linha, base 1
+    int topo = 0;    // primeira linha da página mostrada
+    std::string procurado;
+    bool sair = false;
+};
+Estado V;
+
+// A tecla que o visualizador tomou do campo do editor.
+struct TeclaTomada {
+    uint8_t codigo = 0;
+    bool estendida = false;
+    uint8_t mods = 0;
+};
+TeclaTomada tomada;
+bool houveTomada = false;
+
+int total() { return static_cast<int>(V.linhas.size()); }
+const std::string& linha(int i) { return V.linhas[static_cast<size_t>(i)]; }
+int linhaNaTela() { return V.atual - V.topo + 1; }
+bool frenteTexto() { return tipoFrenteAtual() == TipoConsole::texto; }
+
+// A página que contém a linha atual; as linhas de texto seguidas de fim de
+// linha, de modo que a frente texto as mostra como linhas.
+void desenhaPagina() {
+    limpaTela();
+    int fim = std::min(total(), V.topo + linhasPagina);
+    for (int i = V.topo; i < fim; ++i) {
+        const std::string& l = linha(i);
+        escreveTela(l.data(), std::min<size_t>(l.size(), colunasTela));
+        escreveTela("\r\n", 2);
+    }
+}
+
+// Linha de estado (25.ª), em cores invertidas; a frente texto não a mostra
+// (lá a saída é só o fluxo do texto).
+void desenhaEstado(const std::string& mensagem = {}) {
+    if (frenteTexto()) return;
+    std::string t = " " + V.nome + " - " + ansi("linha ") + std::to_string(V.atual + 1) + " de " +
+                    std::to_string(total());
+    if (!mensagem.empty()) t += " - " + mensagem;
+    t.resize(colunasTela, ' ');
+    uint8_t a = atributoTexto();
+    uint8_t invertido = static_cast<uint8_t>((a >> 4) | (a << 4));
+    std::vector<uint8_t> atributos(t.size(), invertido);
+    escreveCelulas(1, linhasTela, t, atributos.data());
+}
+
+void vaiPara(int l, int coluna = 1) {
+    V.atual = std::clamp(l, 0, total() - 1);
+    V.coluna = std::max(coluna, 1);
+    int topo = V.atual / linhasPagina * linhasPagina;
+    if (topo != V.topo) {
+        V.topo = topo;
+        desenhaPagina();
+    }
+    desenhaEstado();
+    posicionaCursor(V.coluna, linhaNaTela());
+}
+
+void falaLinha(int i) {
+    const std::string& l = linha(i);
+    if (branca(l)) fala("em branco");
+    else fala(resumeRepeticoes(l));
+}
+
+// Espera o fim da fala (o servidor de fala volta antes); uma tecla corta.
+void esperaFim() {
+    while (falando()) esperaMensagem(20);
+}
+
+// --- teclas ------------------------------------------------------------------------------
+
+void linhaAnterior() {
+    if (V.atual == 0) return bip();
+    vaiPara(V.atual - 1);
+    falaLinha(V.atual);
+}
+
+void linhaSeguinte() {
+    if (V.atual + 1 >= total()) return bip();
+    vaiPara(V.atual + 1);
+    falaLinha(V.atual);
+}
+
+void pagina(int sentido) {
+    int alvo = V.atual + sentido * linhasPagina;
+    if ((sentido < 0 && V.atual == 0) || (sentido > 0 && V.atual + 1 >= total())) return bip();
+    vaiPara(alvo);
+    falaLinha(V.atual);
+}
+
+// As primeiras linhas (não vazias) de um parágrafo, uma depois da outra.
+void falaInicioParagrafo(int p) {
+    constexpr int linhasFaladas = 3;
+    int faladas = 0;
+    for (int k = p; k < total() && faladas < linhasFaladas; ++k) {
+        if (k > p && V.inicios[static_cast<size_t>(k)]) break;
+        if (branca(linha(k))) continue;
+        fala(resumeRepeticoes(linha(k)));
+        ++faladas;
+        if (teclaPronta()) break;
+    }
+}
+
+void paragrafoSeguinte() {
+    for (int k = V.atual + 1; k < total(); ++k)
+        if (V.inicios[static_cast<size_t>(k)]) {
+            vaiPara(k);
+            falaInicioParagrafo(k);
+            return;
+        }
+    bip();
+}
+
+int inicioAte(int k) {
+    for (; k >= 0; --k)
+        if (V.inicios[static_cast<size_t>(k)]) return k;
+    return -1;
+}
+
+// No meio de um parágrafo: o começo dele; no começo: o parágrafo anterior.
+void paragrafoAnterior() {
+    int p = inicioAte(V.atual);
+    int alvo = (p >= 0 && p < V.atual) ? p : (p > 0 ? inicioAte(p - 1) : -1);
+    if (alvo < 0) return bip();
+    vaiPara(alvo);
+    falaInicioParagrafo(alvo);
+}
+
+void palavra(int sentido) {
+    const std::string& l = linha(V.atual);
+    std::vector<size_t> inicios = iniciosItens(l);
+    size_t cursor = static_cast<size_t>(V.coluna - 1);
+    long alvo = -1;
+    if (sentido > 0) {
+        for (size_t s : inicios)
+            if (s > cursor) {
+                alvo = static_cast<long>(s);
+                break;
+            }
+    } else {
+        for (auto it = inicios.rbegin(); it != inicios.rend(); ++it)
+            if (*it < cursor) {
+                alvo = static_cast<long>(*it);
+                break;
+            }
+    }
+    if (alvo < 0) return bip();
+    size_t a = static_cast<size_t>(alvo);
+    V.coluna = static_cast<int>(a) + 1;
+    fala(l.substr(a, fimItem(l, a) - a));
+}
+
+void inicioOuFimLinha(bool fim) {
+    const std::string& l = linha(V.atual);
+    size_t ultimo = l.find_last_not_of(' ');
+    if (ultimo == std::string::npos) return bip();
+    size_t p = fim ? ultimo : 0;
+    V.coluna = static_cast<int>(p) + 1;
+    falaLetra(static_cast<uint8_t>(l[p]));
+}
+
+void posicao() {
+    fala(ansi("linha ") + std::to_string(V.atual + 1) + " de " + std::to_string(total()) + ", coluna " +
+         std::to_string(V.coluna));
+}
+
+// Lê da linha atual até o fim; uma tecla só para a leitura.
+void leAteOFim() {
+    for (int i = V.atual; i < total(); ++i) {
+        if (i != V.atual) vaiPara(i);
+        falaLinha(i);
+        esperaFim();
+        if (teclaPronta()) {
+            descartaTeclas();
+            return;
+        }
+    }
+}
+
+void procura() {
+    std::string chave = chaveBusca(V.procurado);
+    for (int i = V.atual; i < total(); ++i) {
+        size_t inicio = i == V.atual ? static_cast<size_t>(V.coluna) : 0;
+        std::string l = chaveBusca(linha(i));
+        size_t p = inicio <= l.size() ? l.find(chave, inicio) : std::string::npos;
+        if (p != std::string::npos) {
+            vaiPara(i, static_cast<int>(p) + 1);
+            falaLinha(i);
+            return;
+        }
+    }
+    std::string aviso = ansi("Não encontrado.");
+    desenhaEstado(aviso);
+    fala(aviso);
+}
+
+// Pede o texto na linha de estado, com o editor de linha.
+void novaBusca() {
+    std::string texto = V.procurado;
+    posicionaCursor(1, linhasTela);
+    limpaFimLinha();
+    escreveSaida("Procurar: ");
+    fala("Procurar");
+    uint8_t fim = editaLinha(texto, 11, linhasTela, true, 255);
+    // a pergunta sai da tela: a página volta inteira
+    escreveTela("\r\n", 2);
+    desenhaPagina();
+    vaiPara(V.atual, V.coluna);
+    if (fim != 13 || texto.empty()) return;
+    V.procurado = texto;
+    procura();
+}
+
+void repeteBusca() {
+    if (V.procurado.empty()) return novaBusca();
+    procura();
+}
+
+// Enter: a rádio do registro em que o cursor está começa a tocar (e segue
+// tocando enquanto o usuário anda pelo texto).
+void trataEnter() {
+    EstacaoRelatorio e = estacaoNaLinha(V.linhas, V.atual);
+    if (!e.achou) return fala(ansi("Nenhuma rádio nesta linha."));
+    if (!e.encontrada || e.endereco.empty()) return fala(e.nome + ansi(": streaming não encontrado."));
+    static bool paraNoFim = false;
+    if (!paraNoFim) {
+        // Alt+F4 e a caixa de fechar também calam a rádio, antes de a saída de som fechar
+        aoTerminar([] { paraRadio(); });
+        paraNoFim = true;
+    }
+    std::string erro;
+    if (!tocaRadio(e.endereco, erro)) return fala(e.nome + ": " + erro);
+    fala(e.nome);
+}
+
+bool paraARadio() {
+    if (!radioAtiva()) return false;
+    paraRadio();
+    fala(ansi("Rádio parada."));
+    return true;
+}
+
+// Esc: a rádio tocando para; sem rádio, sai.
+void trataEsc() {
+    if (!paraARadio()) V.sair = true;
+}
+
+// Os avisos da rádio (erros, título, fim), falados enquanto o visualizador
+// espera uma tecla.
+void falaAvisosRadio() {
+    static bool falandoAviso = false;
+    if (falandoAviso) return;
+    falandoAviso = true;
+    AvisoMidia a;
+    while (!teclaPronta() && proximoAvisoMidia(a)) {
+        switch (a.tipo) {
+            case TipoAvisoMidia::titulo:
+            case TipoAvisoMidia::erro:
+                if (!a.texto.empty()) fala(a.texto);
+                break;
+            case TipoAvisoMidia::fim:
+                fala(ansi("A transmissão terminou."));
+                break;
+            case TipoAvisoMidia::tocando:
+                break;
+        }
+    }
+    falandoAviso = false;
+}
+
+void trata(const TeclaTomada& t) {
+    if (t.estendida) {
+        switch (t.codigo) {
+            case 72: return linhaAnterior();
+            case 80: return linhaSeguinte();
+            case 73: return pagina(-1);
+            case 81: return pagina(1);
+            case 119: vaiPara(0); return falaLinha(V.atual);
+            case 117: vaiPara(total() - 1); return falaLinha(V.atual);
+            case 113: return paragrafoAnterior();
+            case 114: return paragrafoSeguinte();
+            case 115: return palavra(-1);
+            case 116: return palavra(1);
+            case 71: return inicioOuFimLinha(false);
+            case 79: return inicioOuFimLinha(true);
+            case 61: case 98: return repeteBusca();
+            case 63: return novaBusca();
+            case 83: case 254: return bip();  // só leitura: nada se apaga nem se cola
+            default: return;
+        }
+    }
+    switch (t.codigo) {
+        case 13: return trataEnter();
+        case 27: return trataEsc();
+        case 6: return novaBusca();
+        case 11: case 12: return posicao();
+        case 16:
+            if (!paraARadio()) fala(ansi("Nenhuma rádio tocando."));
+            return;
+        case 20: case '+': return leAteOFim();
+        case 8: case 22: return bip();
+        default: return;
+    }
+}
+
+// Quais teclas o visualizador toma do campo do editor; as outras ficam com ele.
+bool tomaTecla(uint8_t codigo, bool estendida, uint8_t mods) {
+    bool quer = false;
+    bool shift = mods & modShift;
+    if (estendida) {
+        switch (codigo) {
+            case 72: case 80: case 73: case 81: case 119: case 117: case 113: case 114:
+            case 61: case 63: case 98: case 83: case 254:
+                quer = true;
+                break;
+            case 115: case 116: case 71: case 79:
+                quer = !shift;  // com Shift: a seleção do editor
+                break;
+            default:
+                break;
+        }
+    } else {
+        switch (codigo) {
+            case 13: case 27: case 6: case 11: case 12: case 16: case 20: case '+': case 8: case 22:
+                quer = true;
+                break;
+            default:
+                break;
+        }
+    }
+    if (quer) {
+        tomada = {codigo, estendida, mods};
+        houveTomada = true;
+    }
+    return quer;
+}
+
+}  // namespace
+
+// --- texto ---------------------------------------------------------------------------------
+
+namespace {
+
+// Uma linha do arquivo (sem o fim de linha) vira uma ou mais linhas mostradas.
+void acrescentaLinha(std::vector<std::string>& linhas, std::string_view l) {
+    bool simples = l.size() <= static_cast<size_t>(maximoLinha) &&
+                   std::none_of(l.begin(), l.end(), [](char c) {
+                       unsigned char u = static_cast<unsigned char>(c);
+                       return u < 32 || u == 127;
+                   });
+    if (simples) {
+        linhas.emplace_back(l);
+        return;
+    }
+    std::string atual;
+    for (char ch : l) {
+        unsigned char c = static_cast<unsigned char>(ch);
+        if (c == '\t') {
+            do atual += ' ';
+            while (atual.size() % 8 != 0 && atual.size() < static_cast<size_t>(maximoLinha));
+        } else {
+            atual += (c < 32 || c == 127) ? ' ' : ch;
+        }
+        if (atual.size() >= static_cast<size_t>(maximoLinha)) {
+            linhas.push_back(std::move(atual));
+            atual.clear();
+        }
+    }
+    if (!atual.empty() || linhas.empty()) linhas.push_back(std::move(atual));
+}
+
+}  // namespace
+
+std::vector<std::string> linhasDoTexto(std::string_view conteudo) {
+    if (conteudo.substr(0, 3) == "\xEF\xBB\xBF") conteudo.remove_prefix(3);
+    std::string convertido;
+    if (ehUtf8ComAcentos(conteudo) && utf8ParaAnsi(conteudo, convertido)) conteudo = convertido;
+    std::vector<std::string> linhas;
+    size_t i = 0;
+    while (i < conteudo.size()) {
+        size_t fim = conteudo.find_first_of("\r\n", i);
+        if (fim == std::string_view::npos) fim = conteudo.size();
+        acrescentaLinha(linhas, conteudo.substr(i, fim - i));
+        i = fim + 1;
+        if (fim + 1 < conteudo.size() && conteudo[fim] == '\r' && conteudo[fim + 1] == '\n') ++i;
+    }
+    if (linhas.empty()) linhas.emplace_back();
+    return linhas;
+}
+
+bool leArquivoTexto(const std::string& caminhoHost, std::vector<std::string>& linhas, std::string& motivo) {
+    // sem bloquear: um FIFO não prende o programa
+    int fd = open(caminhoHost.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        int e = errno;
+        motivo = e == ENOENT    ? ansi("o arquivo não existe")
+                 : e == EACCES ? ansi("sem permissão para ler o arquivo")
+                               : ansi(std::strerror(e));
+        return false;
+    }
+    struct stat st;
+    bool ok = fstat(fd, &st) == 0;
+    if (ok && S_ISDIR(st.st_mode)) motivo = ansi("é uma pasta, não um arquivo");
+    else if (ok && !S_ISREG(st.st_mode)) motivo = ansi("não é um arquivo comum");
+    else if (ok && st.st_size > maximoArquivo) motivo = ansi("é grande demais para mostrar (mais de 64 MB)");
+    if (!ok || !motivo.empty()) {
+        if (motivo.empty()) motivo = ansi(std::strerror(errno));
+        close(fd);
+        return false;
+    }
+    std::string conteudo;
+    conteudo.reserve(static_cast<size_t>(st.st_size));
+    char buf[65536];
+    for (;;) {
+        ssize_t r = read(fd, buf, sizeof buf);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) {
+            motivo = ansi(std::strerror(errno));
+            close(fd);
+            return false;
+        }
+        if (r == 0 || conteudo.size() + static_cast<size_t>(r) > static_cast<size_t>(maximoArquivo)) break;
+        conteudo.append(buf, static_cast<size_t>(r));
+    }
+    close(fd);
+    linhas = linhasDoTexto(conteudo);
+    return true;
+}
+
+std::string chaveBusca(std::string_view texto) {
+    // Windows-1252 de 0xC0 a 0xFF, sem acento e em maiúscula
+    static const char tabela[] =
+        "AAAAAA" "\xC6" "CEEEEIIII" "\xD0" "NOOOOO" "\xD7" "OUUUUY" "\xDE\xDF"
+        "AAAAAA" "\xC6" "CEEEEIIII" "\xD0" "NOOOOO" "\xF7" "OUUUUY" "\xDE" "Y";
+    std::string r(texto);
+    for (char& ch : r) {
+        unsigned char c = static_cast<unsigned char>(ch);
+        if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 32);
+        else if (c >= 0xC0) c = static_cast<unsigned char>(tabela[c - 0xC0]);
+        else if (c == 0x8A || c == 0x9A) c = 'S';
+        else if (c == 0x8E || c == 0x9E) c = 'Z';
+        else if (c == 0x9F) c = 'Y';
+        ch = static_cast<char>(c);
+    }
+    return r;
+}
+
+EstacaoRelatorio estacaoNaLinha(const std::vector<std::string>& l, int i) {
+    EstacaoRelatorio e;
+    // a linha vazia antes do nome já é do registro
+    int candidatos[] = {i, i - 1, i - 2, i - 3, i - 4, i + 1};
+    for (int n : candidatos) {
+        if (!ehRegistro(l, n) || i < n - 1 || i > n + 4) continue;
+        if (i == n - 1 && !branca(l[static_cast<size_t>(i)])) continue;
+        size_t inicio = 0;
+        ehLinhaNome(l[static_cast<size_t>(n)], inicio);
+        e.achou = true;
+        e.linhaNome = n;
+        e.nome = apara(std::string_view(l[static_cast<size_t>(n)]).substr(inicio));
+        e.encontrada = aparaVista(l[static_cast<size_t>(n + 3)]) == "+";
+        e.endereco = apara(l[static_cast<size_t>(n + 4)]);
+        return e;
+    }
+    return e;
+}
+
+std::vector<char> iniciosParagrafo(const std::vector<std::string>& l) {
+    int n = static_cast<int>(l.size());
+    std::vector<char> inicios(l.size(), 0);
+    std::vector<char> dentro(l.size(), 0);  // linhas de um registro depois do nome
+    for (int i = 0; i < n; ++i) {
+        if (!ehRegistro(l, i)) continue;
+        for (int k = i + 1; k <= i + 4; ++k) dentro[static_cast<size_t>(k)] = 1;
+        // o rodapé colado ao último registro começa outro parágrafo
+        if (i + 5 < n && !branca(l[static_cast<size_t>(i + 5)])) inicios[static_cast<size_t>(i + 5)] = 1;
+    }
+    for (int i = 0; i < n; ++i) {
+        size_t k = static_cast<size_t>(i);
+        if (!branca(l[k]) && !dentro[k] && (i == 0 || branca(l[k - 1]))) inicios[k] = 1;
+    }
+    return inicios;
+}
+
+// --- o visualizador ----------------------------------------------------------------------
+
+void defineTexto(std::vector<std::string> linhas, const std::string& nome) {
+    if (linhas.empty()) linhas.emplace_back();
+    V.inicios = iniciosParagrafo(linhas);
+    V.linhas = std::move(linhas);
+    V.nome = nome;
+    V.atual = 0;
+    V.coluna = 1;
+    V.topo = 0;
+}
+
+void visualiza() {
+    V.sair = false;
+    defineAoEsperarTecla(falaAvisosRadio);
+    V.topo = V.atual / linhasPagina * linhasPagina;
+    desenhaPagina();
+    vaiPara(V.atual, V.coluna);
+    falaLinha(V.atual);
+    while (!V.sair) {
+        int cursor = V.coluna;
+        houveTomada = false;
+        const std::string& l = linha(V.atual);
+        uint8_t fim = percorreCampo(l, 1, linhaNaTela(), colunasTela, std::max<int>(1, static_cast<int>(l.size())),
+                                    cursor, tomaTecla);
+        V.coluna = cursor;
+        if (houveTomada) trata(tomada);
+        else if (fim != 0) bip();  // tecla que nem o editor nem o visualizador usam
+    }
+    defineAoEsperarTecla(nullptr);
+    paraRadio();
+}
+
+void trataTeclaVisualizador(uint8_t codigo, bool estendida, uint8_t mods) { trata({codigo, estendida, mods}); }
+
+int linhaAtualVisualizador() { return V.atual; }
+int colunaVisualizador() { return V.coluna; }
+
+void reiniciaVisualizador() {
+    V = Estado{};
+    tomada = {};
+    houveTomada = false;
+}

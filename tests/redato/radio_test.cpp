@@ -1,0 +1,143 @@
+// Enter numa rádio do relatório toca a transmissão (uma rádio de teste em
+// 127.0.0.1 manda um tom de 1000 Hz sem fim, com títulos); o som vai para o
+// mesmo WAV da fala. A rádio segue tocando enquanto o usuário anda; Ctrl+P e
+// Esc a param; uma rádio que não conecta é dita.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <thread>
+
+#include "tests/frentes/apoio.h"
+#include "tests/redato/processo.h"
+
+namespace {
+
+namespace t = tecla;
+
+// A rádio de teste (o servidor dos testes do tocador de mídia), viva enquanto o objeto vive.
+class RadioDeTeste {
+public:
+    explicit RadioDeTeste(const std::string& pasta) {
+        std::string mp3 = pasta + "/radio.mp3";
+        executa({"gst-launch-1.0", "-q", "audiotestsrc", "freq=1000", "num-buffers=130", "!", "audioconvert", "!",
+                 "lamemp3enc", "target=bitrate", "bitrate=64", "cbr=true", "!", "filesink", "location=" + mp3});
+        int tubo[2];
+        if (pipe(tubo) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(tubo[1], 1);
+            close(tubo[0]);
+            close(tubo[1]);
+            std::string servidor = std::string(FONTES) + "/tests/midia/servidor_midia.py";
+            execlp("python3", "python3", servidor.c_str(), mp3.c_str(), mp3.c_str(), "120", nullptr);
+            _exit(127);
+        }
+        close(tubo[1]);
+        FILE* f = fdopen(tubo[0], "r");
+        char linha[64] = {};
+        if (f && std::fgets(linha, sizeof linha, f)) std::sscanf(linha, "porta %d", &porta_);
+        if (f) std::fclose(f);
+    }
+    ~RadioDeTeste() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    int porta() const { return porta_; }
+
+private:
+    pid_t pid_ = -1;
+    int porta_ = 0;
+};
+
+// Amostras de 16 bits do bloco "data" do WAV.
+std::vector<int16_t> amostras(const std::string& wav) {
+    std::string d = leArquivo(wav);
+    size_t i = d.find("data");
+    std::vector<int16_t> s;
+    if (i == std::string::npos) return s;
+    for (size_t k = i + 8; k + 1 < d.size(); k += 2)
+        s.push_back(static_cast<int16_t>(static_cast<uint8_t>(d[k]) | (static_cast<uint8_t>(d[k + 1]) << 8)));
+    return s;
+}
+
+// Décimos de segundo (a 22050 Hz) em que o som é um tom forte perto de 1000 Hz.
+int decimosDeTom(const std::vector<int16_t>& s) {
+    const size_t janela = 2205;
+    int n = 0;
+    for (size_t a = 0; a + janela <= s.size(); a += janela) {
+        double soma = 0;
+        int subidas = 0;
+        for (size_t k = a; k < a + janela; ++k) {
+            soma += static_cast<double>(s[k]) * s[k];
+            if (k > a && s[k - 1] < 0 && s[k] >= 0) ++subidas;
+        }
+        double rms = std::sqrt(soma / janela), hz = subidas * 10.0;
+        if (rms > 1000 && std::fabs(hz - 1000) < 60) ++n;
+    }
+    return n;
+}
+
+TEST(RadioNoRedato, EnterTocaAndaParaEDizOQueNaoConecta) {
+    std::string pasta = pastaTemporaria() + "/radio";
+    executa({"mkdir", "-p", pasta + "/c"});
+    RadioDeTeste radio(pasta);
+    ASSERT_GT(radio.porta(), 0);
+    std::ofstream(pasta + "/radios.info", std::ios::binary)
+        << "Teste\r\n\r\n1. Esta\xE7\xE3o Um\r\nCuritiba\r\nRock\r\n+\r\nhttp://127.0.0.1:" << radio.porta()
+        << "/radio.mp3\r\n\r\n2. Sem Conex\xE3o\r\nNatal\r\nJazz\r\n+\r\nhttp://127.0.0.1:1/radio.mp3\r\n";
+    std::string registro = pasta + "/registro.txt", wav = pasta + "/som.wav";
+    ProgramaTexto p({REDATO, "--console=texto", "--audio=arquivo:" + wav, "--raiz=" + pasta + "/c",
+                     "--registro=" + registro, pasta + "/radios.info"},
+                    {"SINTONIZA_CONSOLE=", "SINTONIZA_AUDIO=", "SINTONIZA_RAIZ=", "SINTONIZA_REGISTRO=",
+                     "SINTONIZA_LEITOR=", "DISPLAY="},
+                    registro, "");
+    auto falou = [&](const std::string& texto, size_t vezes = 1) {
+        return p.esperaRegistro("fala: " + texto, vezes, 20000);
+    };
+    ASSERT_TRUE(falou("Teste"));
+    p.tecla(t::ctrlAbaixo);
+    p.tecla(t::abaixo);  // Enter em qualquer linha da rádio
+    p.envia(t::enter);
+    ASSERT_TRUE(falou("Estação Um")) << leArquivo(registro);
+    // o título da transmissão é dito; a rádio segue tocando enquanto o usuário anda
+    ASSERT_TRUE(falou("Faixa ")) << leArquivo(registro);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    p.envia(t::abaixo);
+    ASSERT_TRUE(falou("Rock", 2));
+    p.envia(t::ctrl('p'));
+    ASSERT_TRUE(falou("Rádio parada."));
+    p.envia(t::ctrl('p'));
+    ASSERT_TRUE(falou("Nenhuma rádio tocando."));
+    // uma rádio que não conecta
+    p.envia(t::ctrlAbaixo);
+    ASSERT_TRUE(falou("2. Sem Conexão"));
+    p.envia(t::enter);
+    ASSERT_TRUE(falou("Não foi possível conectar à rádio.")) << leArquivo(registro);
+    // Esc com a rádio tocando: para; o segundo Esc sai
+    p.envia(t::ctrlAcima);
+    ASSERT_TRUE(falou("1. Estação Um", 2));
+    size_t titulos = 0;
+    for (const auto& l : p.registro()) titulos += l.rfind("fala: Faixa ", 0) == 0;
+    p.envia(t::enter);
+    ASSERT_TRUE(falou("Estação Um", 2));
+    ASSERT_TRUE(falou("Faixa ", titulos + 1)) << leArquivo(registro);
+    p.envia(t::esc);
+    ASSERT_TRUE(falou("Rádio parada.", 2));
+    p.envia(t::esc);
+    int st = p.termina();
+    ASSERT_TRUE(WIFEXITED(st)) << leArquivo(registro);
+    EXPECT_EQ(WEXITSTATUS(st), 0);
+    // mais de um segundo de tom no WAV da fala
+    EXPECT_GT(decimosDeTom(amostras(wav)), 10);
+}
+
+}  // namespace

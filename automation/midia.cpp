@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "console/OvCrt.h"
+#include "net/diretorioAberto.h"
 #include "net/ovhttp.h"
 #include "platform/audio/audio.h"
 #include "platform/caminhos/caminhos.h"
@@ -537,7 +538,7 @@ bool baixaLista(const std::string& url, std::string& texto) {
     limites.janelaProgressoMs = limiteListaMs;
     limites.progressoMinimo = 1;
     defineLimitesHttp(limites);
-    bool ok = trazDaRede(url, caminhoWindows(arquivo), false, "Sintoniza", "");
+    bool ok = trazDaRedeCalado(url, caminhoWindows(arquivo), agenteDiretorio());
     defineLimitesHttp(anterior);
     ok = ok && leArquivoPequeno(arquivo, texto);
     std::error_code ec;
@@ -1265,6 +1266,7 @@ std::string enviaMci(const std::string& comando) {
 }
 
 bool tocaArquivo(const std::string& arquivo, bool espera) {
+    contaCliqueAberto(arquivo);
     if (!espera) {
         enviaMci("play " + arquivo);
         return true;
@@ -1295,6 +1297,7 @@ bool tocaRadio(const std::string& endereco, std::string& erro) {
     }
     idRadio = m->id;
     comeca(*m);
+    contaCliqueAberto(endereco);
     return true;
 }
 

@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "net/ovhttp.h"
+#include "net/ovinet.h"
 #include "platform/caminhos/caminhos.h"
 #include "platform/texto/texto.h"
 #include "speech/ovconfig.h"
@@ -27,6 +28,8 @@ using json = nlohmann::json;
 constexpr const char* nomeDescoberta = "all.api.radio-browser.info";
 // Uma resposta de pesquisa com 100 rádios tem uns 100 kB; nada real passa disso.
 constexpr std::streamsize maiorResposta = 16 * 1024 * 1024;
+// O clique de uma rádio tocada espera no máximo isto (conexão e resposta).
+constexpr int limiteCliqueMs = 3000;
 
 // Letra sem acento de U+0100 a U+024F (latim estendido); branco sem uma.
 constexpr const char* latimEstendido =
@@ -366,8 +369,19 @@ void contaCliqueAberto(const std::string& enderecoAnsi) {
         size_t b = a == std::string::npos ? a : linha.find('\t', a + 1);
         if (b == std::string::npos || linha.compare(0, a, enderecoAnsi) != 0 || a != enderecoAnsi.size()) continue;
         std::string uuid = linha.substr(a + 1, b - a - 1), servidor = linha.substr(b + 1);
-        std::string corpo;
-        baixa(servidor + "/json/url/" + codificaUrl(uuid), temporarioPara(""), corpo);
+        // o clique não pode segurar quem toca a rádio: prazos curtos, nada falado
+        const tLimitesHttp limitesAntes = limitesHttp();
+        tLimitesHttp limites = limitesAntes;
+        limites.prazoRespostaMs = limiteCliqueMs;
+        limites.janelaProgressoMs = limiteCliqueMs;
+        limites.progressoMinimo = 1;
+        defineLimitesHttp(limites);
+        defineTempoMaximoConexao(limiteCliqueMs);
+        std::string temporario = caminhoHost(temporarioPara(""));
+        trazDaRedeCalado(servidor + "/json/url/" + codificaUrl(uuid), temporarioPara(""), agenteDiretorio());
+        std::remove(temporario.c_str());
+        defineTempoMaximoConexao(0);
+        defineLimitesHttp(limitesAntes);
         return;
     }
 }

@@ -82,10 +82,13 @@ bool lePorta(const std::string& texto, uint16_t& porta) {
     return true;
 }
 
-// Aviso ao usuário (escrito e falado) e ao registro.
-void avisa(const char* texto) {
+// Download calado (trazDaRedeCalado): nada escrito nem falado, nenhuma tecla lida.
+bool calado = false;
+
+// Aviso ao usuário (escrito e falado, quando não calado) e ao registro.
+void avisa(const std::string& texto) {
     registra("http", texto);
-    escreveLinhaFala(texto);
+    if (!calado) escreveLinhaFala(texto);
 }
 
 // Número sem expoente para o que se fala: o formato geral, mas um valor que
@@ -243,7 +246,7 @@ void falaEstado() {
 // Uma tecla do buffer: Enter fala o progresso, Espaço troca o clique, Esc
 // pergunta se para. Falso quando o usuário parou o download.
 bool atendeTecla() {
-    if (!teclaPronta()) return true;
+    if (calado || !teclaPronta()) return true;
     const auto inicio = Relogio::now();
     uint8_t t = leTecla();
     bool continua = true;
@@ -598,13 +601,13 @@ tResultadoResposta recebeRespostaHttp(int32_t socket, const std::string& nome, c
     if (status == 200) {
         acao = Acao::substitui;
     } else if (status == 206) {
-        escreveLinhaFala(textoRetomando);
+        avisa(textoRetomando);
         acao = Acao::retoma;
     } else if (status == 400) {
-        escreveLinhaFala(textoErro400);
+        avisa(textoErro400);
         return r;
     } else if (status == 404) {
-        escreveLinhaFala(textoErro404);
+        avisa(textoErro404);
         return r;
     }
 
@@ -735,8 +738,7 @@ tResultadoResposta recebeRespostaHttp(int32_t socket, const std::string& nome, c
     if (grandeDemais) {
         std::string texto = "Resposta sem tamanho anunciado passou de " + tamanhoLegivel(limites.tamanhoSemComprimento) +
                             ": download interrompido.";
-        registra("http", texto);
-        escreveLinhaFala(texto);
+        avisa(texto);
         return r;
     }
     if (fonte.malFormada) return falha(textoPedacos);
@@ -780,7 +782,7 @@ bool trazDaRede(const std::string& url, const std::string& nomeArquivo, bool cli
         else if (!lePorta(u.porta, porta)) break;
 
         if (!iniciaRede()) {
-            escreveLinhaFala(textoSemRede);
+            avisa(textoSemRede);
             break;
         }
         entraFase(Fase::conexao);
@@ -828,4 +830,11 @@ bool trazDaRede(const std::string& url, const std::string& nomeArquivo, bool cli
         atual = novo;
     }
     return resultado;
+}
+
+bool trazDaRedeCalado(const std::string& url, const std::string& nomeArquivo, const std::string& agente) {
+    calado = true;
+    bool r = trazDaRede(url, nomeArquivo, false, agente, "");
+    calado = false;
+    return r;
 }

@@ -11,6 +11,11 @@
 bool trazDaRede(const std::string& url, const std::string& nomeArquivo, bool clique, const std::string& agente,
                 const std::string& cookie);
 
+// O mesmo download sem nada escrito nem falado e sem ler o teclado (pedidos
+// que o programa faz por conta própria: listas de rádios, cliques); as falhas
+// vão só para o registro.
+bool trazDaRedeCalado(const std::string& url, const std::string& nomeArquivo, const std::string& agente);
+
 // Letras, dígitos e "-._~" passam; o resto vira "%" e dois dígitos hexadecimais.
 std::string codificaUrl(std::string_view texto);
 

@@ -23,6 +23,7 @@ import hashlib
 import html
 import importlib.util
 import io
+import json
 import math
 import os
 import re
@@ -53,8 +54,19 @@ def carrega_gerador():
     return modulo
 
 
+def estacoes_do_diretorio_aberto():
+    """As rádios da imitação do diretório aberto (demo/diretorio.json) que têm transmissão."""
+    caminho = os.path.join(os.path.dirname(os.path.abspath(__file__)), "diretorio.json")
+    with open(caminho, encoding="utf-8") as f:
+        lista = json.load(f)
+    return [{"slug": e["url"].rsplit("/", 1)[1], "nome": e["name"], "cidade": e["state"] or e["country"], "fonte": "sim"}
+            for e in lista if e["url"]]
+
+
 GERADOR = carrega_gerador()
 ESTACOES = {e["slug"]: e for lista in GERADOR.PESQUISAS.values() for e in lista}
+# as rádios do diretório aberto de exemplo tocam daqui também
+ESTACOES.update({e["slug"]: e for e in estacoes_do_diretorio_aberto() if e["slug"] not in ESTACOES})
 
 
 # --- pesquisa ---------------------------------------------------------------------------

@@ -150,6 +150,25 @@ class Pesquisa(Caso):
         self.assertIn("Nenhum resultado foi encontrado.", saida)
 
 
+class Cliques(Caso):
+    def test_clique_contado_quando_a_radio_toca(self):
+        url, registro = self.servidor()
+        self.configura(url)
+        self.roda("samba\nn\n")
+        endereco = self.estacoes(self.relatorio())[0][4]
+        with open(os.path.join(self.tmp, "toca.cmd"), "w") as f:
+            f.write(f'toca "{endereco}" &\ntoca "http://outra.exemplo/nao-veio-do-diretorio" &\n')
+        rotix = os.path.join(os.path.dirname(SINTONIZA), "rotix")
+        env = dict(os.environ, HOME=self.tmp, XDG_CONFIG_HOME=self.config, XDG_CACHE_HOME=os.path.join(self.tmp, "cache"),
+                   SSL_CERT_FILE=os.path.join(self.cert, "ac.pem"))
+        subprocess.run([rotix, "--console=texto", "--audio=nulo", f"--raiz={self.raiz}",
+                        os.path.join(self.tmp, "toca.cmd")], env=env, stdout=subprocess.PIPE, timeout=60, check=True)
+        with open(os.path.join(REPO, "demo", "diretorio.json"), encoding="utf-8") as f:
+            uuid = next(e["stationuuid"] for e in json.load(f) if e["name"] == "Samba de Raiz FM")
+        cliques = [p for p in self.pedidos(registro) if p["caminho"].startswith("/json/url/")]
+        self.assertEqual(cliques, [{"caminho": f"/json/url/{uuid}", "agente": "Sintoniza/2020.1"}])
+
+
 class Servidores(Caso):
     def test_o_primeiro_recusa_e_o_segundo_responde(self):
         url, registro = self.servidor()

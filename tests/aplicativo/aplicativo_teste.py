@@ -220,7 +220,7 @@ class Aplicativo(unittest.TestCase):
         self.assertEqual(codigo, 0, saida)
         self.assertIn("Nenhum resultado foi encontrado.", saida)
         codigo, saida = self.amb.roda("quebrada\n")
-        self.assertEqual(codigo, 0, saida)
+        self.assertEqual(codigo, 5, saida)
         self.assertIn("Erro no aplicativo sintoniza.\nNão foi possível obter o valor da variável $encontradas.\n"
                       "Encerrando...", saida)
         self.assertNotIn("Fim do script", saida)
@@ -279,21 +279,36 @@ class AplicativoSemServidor(unittest.TestCase):
         amb = Ambiente(sem_servidor=True)
         try:
             codigo, saida = amb.roda("jazz\n")
-            self.assertEqual(codigo, 0, saida)
+            self.assertEqual(codigo, 4, saida)
             self.assertIn("Erro ao realizar a pesquisa.\nVerifique sua conexão com a internet.", saida)
             self.assertNotIn("Fim do script", saida)
         finally:
             amb.fecha()
 
-    def test_sem_site_configurado(self):
+    def test_site_escolhido_sem_endereco(self):
+        amb = Ambiente(sem_servidor=True)
+        try:
+            with open(os.path.join(amb.config, "Ouvira", "Ouvira.ini"), "w", newline="\r\n") as f:
+                f.write("[SINTONIZA]\nDIRETORIO=SITE\n")
+            codigo, saida = amb.roda("")
+            self.assertEqual(codigo, 3)
+            self.assertIn("não está configurado", saida)
+            self.assertIn(f"por exemplo em {amb.config}/Ouvira/Ouvira.ini:", saida)
+            with open(amb.registro, encoding="utf-8") as f:
+                self.assertIn("fala: O endereço do diretório de rádios não está configurado.", f.read())
+        finally:
+            amb.fecha()
+
+    def test_sem_configuracao_vai_ao_diretorio_aberto(self):
+        # sem Ouvira.ini o programa procura no diretório aberto (aqui, sem rede: diz e pede outra pesquisa)
         amb = Ambiente(sem_servidor=True)
         try:
             os.remove(os.path.join(amb.config, "Ouvira", "Ouvira.ini"))
-            codigo, saida = amb.roda("")
-            self.assertEqual(codigo, 0)
-            self.assertIn("não está configurado", saida)
-            with open(amb.registro, encoding="utf-8") as f:
-                self.assertIn("fala: O endereço do diretório de rádios não está configurado.", f.read())
+            codigo, saida = amb.roda("samba\n\n")
+            self.assertEqual(codigo, 0, saida)
+            self.assertIn("Não foi possível consultar o diretório de rádios.", saida)
+            self.assertEqual(saida.count("Entre com os dados para a pesquisa de rádios:"), 2, saida)
+            self.assertIn("Até logo.", saida)
         finally:
             amb.fecha()
 

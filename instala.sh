@@ -8,7 +8,7 @@ PACOTES_PROGRAMA=(
   libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-dejavu-core
   libssl-dev ca-certificates openssl
   espeak-ng libespeak-ng-dev
-  libx11-dev xdg-utils less python3
+  libx11-dev xdg-utils python3
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-tools
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   nlohmann-json3-dev

@@ -473,10 +473,9 @@ void acrescentaLinha(std::vector<std::string>& linhas, std::string_view l) {
 
 }  // namespace
 
-std::vector<std::string> linhasDoTexto(std::string_view conteudo) {
-    if (conteudo.substr(0, 3) == "\xEF\xBB\xBF") conteudo.remove_prefix(3);
-    std::string convertido;
-    if (ehUtf8ComAcentos(conteudo) && utf8ParaAnsi(conteudo, convertido)) conteudo = convertido;
+std::vector<std::string> linhasDoTexto(std::string_view original) {
+    const std::string ansi = textoAnsiDoArquivo(original);
+    std::string_view conteudo = ansi;
     std::vector<std::string> linhas;
     size_t i = 0;
     while (i < conteudo.size()) {

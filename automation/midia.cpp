@@ -531,15 +531,7 @@ bool baixaLista(const std::string& url, std::string& texto) {
     if (!mkdtemp(modelo)) return false;
     std::string pasta = modelo;
     std::string arquivo = pasta + "/lista";
-    // uma lista é pequena: o servidor que se cala por limiteListaMs desiste
-    const tLimitesHttp anterior = limitesHttp();
-    tLimitesHttp limites = anterior;
-    limites.prazoRespostaMs = limiteListaMs;
-    limites.janelaProgressoMs = limiteListaMs;
-    limites.progressoMinimo = 1;
-    defineLimitesHttp(limites);
-    bool ok = trazDaRedeCalado(url, caminhoWindows(arquivo), agenteDiretorio());
-    defineLimitesHttp(anterior);
+    bool ok = trazDaRedeCalado(url, caminhoWindows(arquivo), agenteDiretorio(), limiteListaMs);
     ok = ok && leArquivoPequeno(arquivo, texto);
     std::error_code ec;
     std::filesystem::remove_all(pasta, ec);

@@ -3,8 +3,8 @@
 // mesma execução, um encadeamento de curl que traz as mesmas 50 páginas uma
 // depois da outra.
 // Uma pesquisa de 100 rádios no diretório aberto (a imitação local da API),
-// do programa inteiro, ao lado de curl | jq que tiram os mesmos campos das
-// mesmas duas perguntas (nome e etiqueta).
+// do Enter à lista gravada, ao lado de curl | jq que tiram os mesmos campos
+// das mesmas duas perguntas (nome e etiqueta).
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <unistd.h>
@@ -15,6 +15,10 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "console/OvCrt.h"
+#include "net/diretorioAberto.h"
+#include "platform/caminhos/caminhos.h"
 
 namespace {
 
@@ -61,6 +65,23 @@ void prepara() {
                                                      << "\r\n[OUVIRA]\r\nTEMPOESPERAPROGVOLTAR=0\r\n";
 }
 
+// Uma pesquisa do programa inteiro, sem gerar m3u, saindo do redato com Esc;
+// o relatório tem de trazer a marca.
+void rodaSintoniza(benchmark::State& estado, const std::string& pesquisa, const std::string& config,
+                   const std::string& marca) {
+    std::string cmd = "cd " + tmp + " && printf '" + pesquisa + "\\nn\\n\\033[27u\\n\\n' | HOME=" + tmp +
+                      " XDG_CONFIG_HOME=" + tmp + "/" + config + " XDG_DATA_HOME=" + tmp + "/dados SSL_CERT_FILE=" +
+                      tmp + "/cert/ac.pem " SINTONIZA " --console=texto --audio=nulo --raiz=" + tmp + "/c > " + tmp +
+                      "/saida.txt 2>&1";
+    for (auto _ : estado) {
+        if (std::system(cmd.c_str()) != 0) estado.SkipWithError("o sintoniza falhou");
+    }
+    std::ifstream f(tmp + "/c/sintoniza/temp/radios.info");
+    std::stringstream s;
+    s << f.rdbuf();
+    if (s.str().find(marca) == std::string::npos) estado.SkipWithError("relatório incompleto");
+}
+
 // O diretório aberto com 100 rádios que casam com "estacao": 60 pelo nome,
 // 60 pela etiqueta, 20 pelos dois.
 void preparaAberto() {
@@ -89,19 +110,20 @@ void preparaAberto() {
         << "\r\n[OUVIRA]\r\nTEMPOESPERAPROGVOLTAR=0\r\n";
 }
 
-void pesquisaAbertaSintoniza(benchmark::State& estado) {
+// Do Enter ao relatório: as duas perguntas ao diretório, a leitura do JSON e a
+// lista de rádios gravada (o relatório é uma cópia dela linha a linha); no
+// próprio processo, sem a partida do programa nem a fala das perguntas.
+void pesquisaAberta(benchmark::State& estado) {
     preparaAberto();
-    std::string cmd = "cd " + tmp + " && printf 'estacao\\nn\\n\\n' | HOME=" + tmp + " XDG_CONFIG_HOME=" + tmp +
-                      "/config-aberto XDG_DATA_HOME=" + tmp + "/dados SSL_CERT_FILE=" + tmp +
-                      "/cert/ac.pem PAGER=true " SINTONIZA " --console=texto --audio=nulo --raiz=" + tmp +
-                      "/c > " + tmp + "/saida.txt 2>&1";
+    setenv("XDG_CONFIG_HOME", (tmp + "/config-aberto").c_str(), 1);
+    setenv("SSL_CERT_FILE", (tmp + "/cert/ac.pem").c_str(), 1);
+    defineRaiz(tmp + "/c");
+    escolheFrente(TipoConsole::texto);
     for (auto _ : estado) {
-        if (std::system(cmd.c_str()) != 0) estado.SkipWithError("o sintoniza falhou");
+        int total = 0;
+        if (pesquisaDiretorioAberto("estacao", "C:\\lista.txt", total) != ErroDiretorio::nenhum || total != 100)
+            estado.SkipWithError("a pesquisa falhou");
     }
-    std::ifstream f(tmp + "/c/sintoniza/temp/radios.info");
-    std::stringstream s;
-    s << f.rdbuf();
-    if (s.str().find("num total de 100") == std::string::npos) estado.SkipWithError("relatório incompleto");
 }
 
 void curlJq(benchmark::State& estado) {
@@ -118,17 +140,7 @@ void curlJq(benchmark::State& estado) {
 
 void pesquisaSintoniza(benchmark::State& estado) {
     prepara();
-    std::string cmd = "cd " + tmp + " && printf 'jazz\\nn\\n\\n' | HOME=" + tmp + " XDG_CONFIG_HOME=" + tmp +
-                      "/config XDG_DATA_HOME=" + tmp + "/dados SSL_CERT_FILE=" + tmp +
-                      "/cert/ac.pem PAGER=true " SINTONIZA " --console=texto --audio=nulo --raiz=" + tmp +
-                      "/c > " + tmp + "/saida.txt 2>&1";
-    for (auto _ : estado) {
-        if (std::system(cmd.c_str()) != 0) estado.SkipWithError("o sintoniza falhou");
-    }
-    std::ifstream f(tmp + "/c/sintoniza/temp/radios.info");
-    std::stringstream s;
-    s << f.rdbuf();
-    if (s.str().find("num total de 47") == std::string::npos) estado.SkipWithError("relatório incompleto");
+    rodaSintoniza(estado, "jazz", "config", "num total de 47");
 }
 
 void encadeamentoCurl(benchmark::State& estado) {
@@ -153,7 +165,7 @@ void encadeamentoCurl(benchmark::State& estado) {
 
 BENCHMARK(pesquisaSintoniza)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(encadeamentoCurl)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(pesquisaAbertaSintoniza)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(pesquisaAberta)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(curlJq)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 int main(int argc, char** argv) {

@@ -9,11 +9,9 @@
 
 #include "platform/texto/texto.h"
 
-std::vector<std::string> divideLinhasScript(std::string_view conteudo) {
-    // a marca de ordem de bytes de um texto UTF-8 não é parte da primeira linha
-    if (conteudo.substr(0, 3) == "\xEF\xBB\xBF") conteudo.remove_prefix(3);
-    std::string convertido;
-    if (ehUtf8ComAcentos(conteudo) && utf8ParaAnsi(conteudo, convertido)) conteudo = convertido;
+std::vector<std::string> divideLinhasScript(std::string_view original) {
+    const std::string ansi = textoAnsiDoArquivo(original);
+    std::string_view conteudo = ansi;
     std::vector<std::string> linhas;
     size_t i = 0;
     while (i < conteudo.size()) {

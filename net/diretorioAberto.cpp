@@ -16,7 +16,6 @@
 #include <sstream>
 
 #include "net/ovhttp.h"
-#include "net/ovinet.h"
 #include "platform/caminhos/caminhos.h"
 #include "platform/texto/texto.h"
 #include "speech/ovconfig.h"
@@ -30,15 +29,6 @@ constexpr const char* nomeDescoberta = "all.api.radio-browser.info";
 constexpr std::streamsize maiorResposta = 16 * 1024 * 1024;
 // O clique de uma rádio tocada espera no máximo isto (conexão e resposta).
 constexpr int limiteCliqueMs = 3000;
-
-// Letra sem acento de U+0100 a U+024F (latim estendido); branco sem uma.
-constexpr const char* latimEstendido =
-    "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiI   JjKk LlLlLlL"
-    "lLlNnNnNnn  OoOoOo  RrRrRrSsSsSsSsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs"
-    "bBBb   Cc DDd    FfG   IKkl  NnOOo  Pp     tTtTUu VYyZz         "
-    "     d  l  n AaIiOoUuUuUuUuUu AaAa  GgGgKkOoOo  j d Gg  NnAa  Oo"
-    "AaAaEeEeIiIiOoOoRrRrUuUuSsTt  HhNd  ZzAaEeOoOoOoOoYylnt   ACcLTs"
-    "z  BU EeJj qRrYy";
 
 // Nomes dos países em português (o diretório os dá em inglês).
 const std::map<std::string, const char*>& paisesEmPortugues() {
@@ -85,46 +75,6 @@ int64_t numero(const json& o, const char* campo, int64_t padrao) {
         if (textoParaInteiro(it->get<std::string>(), v)) return v;
     }
     return padrao;
-}
-
-// Um ponto de código UTF-8 a partir de i; falso numa sequência quebrada.
-bool proximoCodigo(std::string_view s, size_t& i, uint32_t& cp) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    int n = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
-    if (n < 0 || i + static_cast<size_t>(n) >= s.size()) {
-        ++i;
-        return false;
-    }
-    cp = n == 0 ? c : c & (0x3F >> n);
-    for (int k = 1; k <= n; ++k) {
-        unsigned char d = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
-        if ((d & 0xC0) != 0x80) {
-            ++i;
-            return false;
-        }
-        cp = (cp << 6) | (d & 0x3F);
-    }
-    i += static_cast<size_t>(n) + 1;
-    return true;
-}
-
-std::string utf8DoCodigo(uint32_t cp) {
-    std::string u;
-    if (cp < 0x80) u += static_cast<char>(cp);
-    else if (cp < 0x800) {
-        u += static_cast<char>(0xC0 | (cp >> 6));
-        u += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        u += static_cast<char>(0xE0 | (cp >> 12));
-        u += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        u += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        u += static_cast<char>(0xF0 | (cp >> 18));
-        u += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        u += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        u += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    return u;
 }
 
 std::vector<std::string> partesAparadas(const std::string& s, char separador) {
@@ -228,29 +178,7 @@ std::vector<EstacaoAberta> juntaEstacoes(const std::vector<EstacaoAberta>& porNo
     return r;
 }
 
-std::string ansiDoDiretorio(std::string_view u) {
-    std::string r;
-    r.reserve(u.size());
-    size_t i = 0;
-    while (i < u.size()) {
-        uint32_t cp;
-        if (!proximoCodigo(u, i, cp)) {
-            r += ' ';
-            continue;
-        }
-        if (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0)) {
-            r += ' ';
-        } else if (cp < 0x80) {
-            r += static_cast<char>(cp);
-        } else {
-            std::string a;
-            if (utf8ParaAnsi(utf8DoCodigo(cp), a) && a.size() == 1 && a != "?") r += a;
-            else if (cp >= 0x100 && cp < 0x250) r += latimEstendido[cp - 0x100];
-            else r += ' ';
-        }
-    }
-    return apara(r);
-}
+std::string ansiDoDiretorio(std::string_view u) { return apara(utf8ParaAnsiAproximado(u)); }
 
 std::vector<std::string> registroDaEstacao(const EstacaoAberta& e, int numero) {
     std::string pais = e.pais;
@@ -369,19 +297,11 @@ void contaCliqueAberto(const std::string& enderecoAnsi) {
         size_t b = a == std::string::npos ? a : linha.find('\t', a + 1);
         if (b == std::string::npos || linha.compare(0, a, enderecoAnsi) != 0 || a != enderecoAnsi.size()) continue;
         std::string uuid = linha.substr(a + 1, b - a - 1), servidor = linha.substr(b + 1);
-        // o clique não pode segurar quem toca a rádio: prazos curtos, nada falado
-        const tLimitesHttp limitesAntes = limitesHttp();
-        tLimitesHttp limites = limitesAntes;
-        limites.prazoRespostaMs = limiteCliqueMs;
-        limites.janelaProgressoMs = limiteCliqueMs;
-        limites.progressoMinimo = 1;
-        defineLimitesHttp(limites);
-        defineTempoMaximoConexao(limiteCliqueMs);
+        // o clique não pode segurar quem toca a rádio: prazo curto, nada falado
         std::string temporario = caminhoHost(temporarioPara(""));
-        trazDaRedeCalado(servidor + "/json/url/" + codificaUrl(uuid), temporarioPara(""), agenteDiretorio());
+        trazDaRedeCalado(servidor + "/json/url/" + codificaUrl(uuid), temporarioPara(""), agenteDiretorio(),
+                         limiteCliqueMs);
         std::remove(temporario.c_str());
-        defineTempoMaximoConexao(0);
-        defineLimitesHttp(limitesAntes);
         return;
     }
 }

@@ -832,9 +832,20 @@ bool trazDaRede(const std::string& url, const std::string& nomeArquivo, bool cli
     return resultado;
 }
 
-bool trazDaRedeCalado(const std::string& url, const std::string& nomeArquivo, const std::string& agente) {
+bool trazDaRedeCalado(const std::string& url, const std::string& nomeArquivo, const std::string& agente,
+                      int limiteMs) {
+    // um pedido pequeno: a conexão e cada espera do servidor valem limiteMs
+    const tLimitesHttp anteriores = limites;
+    tLimitesHttp curtos = limites;
+    curtos.prazoRespostaMs = limiteMs;
+    curtos.janelaProgressoMs = limiteMs;
+    curtos.progressoMinimo = 1;
+    defineLimitesHttp(curtos);
+    defineTempoMaximoConexao(limiteMs);
     calado = true;
     bool r = trazDaRede(url, nomeArquivo, false, agente, "");
     calado = false;
+    defineTempoMaximoConexao(0);
+    defineLimitesHttp(anteriores);
     return r;
 }

@@ -11,10 +11,12 @@
 bool trazDaRede(const std::string& url, const std::string& nomeArquivo, bool clique, const std::string& agente,
                 const std::string& cookie);
 
-// O mesmo download sem nada escrito nem falado e sem ler o teclado (pedidos
-// que o programa faz por conta própria: listas de rádios, cliques); as falhas
-// vão só para o registro.
-bool trazDaRedeCalado(const std::string& url, const std::string& nomeArquivo, const std::string& agente);
+// O mesmo download sem nada escrito nem falado e sem ler o teclado, para os
+// pedidos pequenos que o programa faz por conta própria (listas de rádios,
+// cliques): a conexão e cada espera pelo servidor duram no máximo limiteMs;
+// as falhas vão só para o registro.
+bool trazDaRedeCalado(const std::string& url, const std::string& nomeArquivo, const std::string& agente,
+                      int limiteMs);
 
 // Letras, dígitos e "-._~" passam; o resto vira "%" e dois dígitos hexadecimais.
 std::string codificaUrl(std::string_view texto);

@@ -87,6 +87,44 @@ bool utf8ParaAnsi(std::string_view utf8, std::string& ansi) {
     return true;
 }
 
+namespace {
+// Letra sem acento de U+0100 a U+024F (latim estendido); branco sem uma.
+constexpr const char* latimEstendido =
+    "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiI   JjKk LlLlLlL"
+    "lLlNnNnNnn  OoOoOo  RrRrRrSsSsSsSsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs"
+    "bBBb   Cc DDd    FfG   IKkl  NnOOo  Pp     tTtTUu VYyZz         "
+    "     d  l  n AaIiOoUuUuUuUuUu AaAa  GgGgKkOoOo  j d Gg  NnAa  Oo"
+    "AaAaEeEeIiIiOoOoRrRrUuUuSsTt  HhNd  ZzAaEeOoOoOoOoYylnt   ACcLTs"
+    "z  BU EeJj qRrYy";
+}  // namespace
+
+std::string utf8ParaAnsiAproximado(std::string_view utf8) {
+    std::string s;
+    s.reserve(utf8.size());
+    size_t i = 0;
+    while (i < utf8.size()) {
+        char32_t u;
+        if (!proximoUtf8(utf8, i, u)) {
+            s += ' ';
+            ++i;
+            continue;
+        }
+        if (u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0)) s += ' ';
+        else if (unsigned char a = ansiDe(u); a != '?' || u == '?') s += static_cast<char>(a);
+        else if (u >= 0x100 && u < 0x250) s += latimEstendido[u - 0x100];
+        else s += ' ';
+    }
+    return s;
+}
+
+std::string textoAnsiDoArquivo(std::string_view conteudo) {
+    // a marca de ordem de bytes de um texto UTF-8 não é parte da primeira linha
+    if (conteudo.substr(0, 3) == "\xEF\xBB\xBF") conteudo.remove_prefix(3);
+    std::string convertido;
+    if (ehUtf8ComAcentos(conteudo) && utf8ParaAnsi(conteudo, convertido)) return convertido;
+    return std::string(conteudo);
+}
+
 bool ehUtf8ComAcentos(std::string_view texto) {
     bool acento = false;
     size_t i = 0;

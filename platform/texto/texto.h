@@ -13,6 +13,15 @@ std::string ansiParaUtf8(std::string_view ansi);
 // bem formado; um caractere sem forma em Windows-1252 vira "?".
 bool utf8ParaAnsi(std::string_view utf8, std::string& ansi);
 
+// UTF-8 de fora (um diretório, um site) -> Windows-1252 sem falhar: o que o
+// Windows-1252 não tem vira a letra mais próxima ("Ł" vira "L") ou um branco;
+// controles e bytes quebrados viram brancos.
+std::string utf8ParaAnsiAproximado(std::string_view utf8);
+
+// O conteúdo de um arquivo de texto em ANSI: sem a marca de ordem de bytes
+// e convertido quando é UTF-8 com acentos (senão já é Windows-1252).
+std::string textoAnsiDoArquivo(std::string_view conteudo);
+
 // Verdadeiro quando o texto é UTF-8 bem formado e tem algum byte acima de 127.
 bool ehUtf8ComAcentos(std::string_view texto);
 

@@ -411,7 +411,7 @@ bool carregaBmpMemoria(const uint8_t* d, size_t n) {
 
 bool carregaBmp(const std::string& nome) {
     std::string host = caminhoHost(nome);
-    std::FILE* f = host.empty() ? nullptr : std::fopen(host.c_str(), "rb");
+    std::FILE* f = abreSemEsperar(host, "rb");
     if (!f) return false;
     std::vector<uint8_t> dados;
     uint8_t buf[16384];

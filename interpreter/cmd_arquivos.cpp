@@ -30,27 +30,11 @@ void erroArquivo(std::string_view texto, const std::string& nome = {}) {
 
 enum class Modo { leitura, acrescenta, cria };
 
-// Abre pelo descritor, sem esperar: um cano (FIFO) sem o outro lado travaria a
-// abertura para sempre. Para leitura só vale arquivo comum; pasta, cano ou
-// dispositivo é tratado como arquivo que não existe. info recebe o fstat.
+// Abre sem esperar por um cano; para leitura só vale arquivo comum (pasta, cano
+// ou dispositivo é tratado como arquivo que não existe). info recebe o fstat.
 std::FILE* abreHost(const std::string& nomeAnsi, Modo modo, struct stat* info = nullptr) {
-    std::string host = caminhoHost(nomeAnsi);
-    if (host.empty()) return nullptr;
-    int flags = O_CLOEXEC | O_NONBLOCK;
-    if (modo == Modo::leitura) flags |= O_RDONLY;
-    else flags |= O_WRONLY | O_CREAT | (modo == Modo::acrescenta ? O_APPEND : O_TRUNC);
-    int fd = ::open(host.c_str(), flags, 0666);
-    if (fd < 0) return nullptr;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || (modo == Modo::leitura && !S_ISREG(st.st_mode))) {
-        ::close(fd);
-        return nullptr;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    std::FILE* f = ::fdopen(fd, modo == Modo::leitura ? "rb" : modo == Modo::acrescenta ? "ab" : "wb");
-    if (!f) ::close(fd);
-    else if (info) *info = st;
-    return f;
+    return abreSemEsperar(caminhoHost(nomeAnsi), modo == Modo::leitura ? "rb" : modo == Modo::acrescenta ? "ab" : "wb",
+                          info);
 }
 
 // Fecha o que o canal tiver aberto; falso quando o fechamento do arquivo falhou.

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/caminhos/caminhos.h"
+
 namespace {
 constexpr char alfabeto[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 constexpr int8_t foraDoAlfabeto = -1;
@@ -94,9 +96,9 @@ std::string decodificaBase64(std::string_view texto) {
 }
 
 bool codificaArquivoBase64(const std::string& entrada, const std::string& saida) {
-    Arquivo in(std::fopen(entrada.c_str(), "rb"));
+    Arquivo in(abreSemEsperar(entrada, "rb"));
     if (!in) return false;
-    Arquivo out(std::fopen(saida.c_str(), "wb"));
+    Arquivo out(abreSemEsperar(saida, "wb"));
     if (!out) return false;
     bool ok = true;
     std::string linha;
@@ -123,9 +125,9 @@ bool codificaArquivoBase64(const std::string& entrada, const std::string& saida)
 }
 
 bool decodificaArquivoBase64(const std::string& entrada, const std::string& saida) {
-    Arquivo in(std::fopen(entrada.c_str(), "rb"));
+    Arquivo in(abreSemEsperar(entrada, "rb"));
     if (!in) return false;
-    Arquivo out(std::fopen(saida.c_str(), "wb"));
+    Arquivo out(abreSemEsperar(saida, "wb"));
     if (!out) return false;
     char buffer[1024];
     size_t cheio = 0;

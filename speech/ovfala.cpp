@@ -377,6 +377,8 @@ void iniciaFala(int vel, const std::string& pastaSonsArg) {
         escreveLinhaSaida("Banco de dados de voz: " + nomeBancoDifones());
         terminaDifones();
         leLinhaEntrada();
+        // sem voz o programa não parte: uma falha de partida
+        defineCodigoSaida(2);
         fechaJanela();
     }
     // 6, 7. pastas

@@ -279,7 +279,7 @@ int tocaArquivo(const std::string& nome) {
     }
     registra("som", nome);
     std::string host = caminhoHost(nome);
-    std::FILE* f = host.empty() ? nullptr : std::fopen(host.c_str(), "rb");
+    std::FILE* f = abreSemEsperar(host, "rb");
     if (!f) return -1;
     FonteArquivo fonte(f);
     FormatoWav formato;

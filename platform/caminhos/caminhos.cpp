@@ -1,6 +1,7 @@
 #include "platform/caminhos/caminhos.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -215,3 +216,23 @@ bool trocaPasta(std::string_view caminhoAnsi) {
 }
 
 std::string pastaWindowsHost() { return caminhoHost("C:\\windows"); }
+
+std::FILE* abreSemEsperar(const std::string& caminho, const char* modo, struct stat* info) {
+    if (caminho.empty()) return nullptr;
+    bool leitura = modo[0] == 'r';
+    int flags = O_CLOEXEC | O_NONBLOCK;
+    if (leitura) flags |= O_RDONLY;
+    else flags |= O_WRONLY | O_CREAT | (modo[0] == 'a' ? O_APPEND : O_TRUNC);
+    int fd = ::open(caminho.c_str(), flags, 0666);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || (leitura && !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* f = ::fdopen(fd, modo);
+    if (!f) ::close(fd);
+    else if (info) *info = st;
+    return f;
+}

@@ -7,6 +7,7 @@
 // Cada componente é procurado sem distinção de caixa quando o nome exato não
 // existe; nomes são Windows-1252 no script e UTF-8 no disco.
 #pragma once
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -37,3 +38,9 @@ std::string pastaWindowsHost();
 
 // Parece um caminho "X:\..." ou "X:/..." (letra, dois-pontos, barra)?
 bool pareceCaminhoWindows(std::string_view texto);
+
+// Abre um arquivo do hospedeiro sem esperar: um cano (FIFO) sem o outro lado
+// travaria a abertura para sempre. modo é o do fopen ("rb", "wb", "ab"); para
+// leitura só vale arquivo comum (pasta, cano ou dispositivo: nullptr, como um
+// arquivo que não existe). info, quando dado, recebe o fstat.
+std::FILE* abreSemEsperar(const std::string& caminhoHost, const char* modo, struct stat* info = nullptr);

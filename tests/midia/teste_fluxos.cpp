@@ -100,7 +100,10 @@ TEST_F(WavDividido, FluxoMisturaNoTempoDaFalaEAbaixaDuranteEla) {
     fechaFluxoAudio(fluxo);
     EXPECT_EQ(escreveFluxoAudio(fluxo, dois.data(), dois.size()), 0u);
     std::vector<int16_t> s = amostras();
-    ASSERT_NEAR(static_cast<double>(s.size()), 2.5 * 22050, 0.05 * 22050);
+    // misturado: 2,5 s (um atraso do relógio numa máquina carregada só
+    // acrescenta um pouco); depois da fala seriam 3,5 s
+    ASSERT_GE(static_cast<double>(s.size()), 2.45 * 22050);
+    ASSERT_LT(static_cast<double>(s.size()), 3.0 * 22050);
     double cheio = 16384 / std::sqrt(2.0);
     EXPECT_NEAR(rms(s, 0, 11025), cheio, 300);
     EXPECT_NEAR(rms(s, 11025 + 2205, 11025 + 19845) / cheio, volumeFalando, 0.03);

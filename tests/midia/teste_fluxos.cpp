@@ -109,7 +109,9 @@ TEST_F(WavDividido, FluxoMisturaNoTempoDaFalaEAbaixaDuranteEla) {
     EXPECT_NEAR(rms(s, 11025 + 2205, 11025 + 19845) / cheio, volumeFalando, 0.03);
     // depois da fala: segura, sobe, e volta ao volume cheio
     EXPECT_NEAR(rms(s, 11025 + 22050 + 13230, s.size()), cheio, 300);
-    EXPECT_NEAR(frequencia(s, 0, s.size()), 1000, 10);
+    // o tom chega inteiro antes e depois da fala (uma folga do relógio é silêncio, não outro tom)
+    EXPECT_NEAR(frequencia(s, 0, 11025), 1000, 10);
+    EXPECT_NEAR(frequencia(s, 11025 + 22050 + 13230, s.size()), 1000, 10);
 }
 
 TEST_F(WavDividido, VolumeDoFluxo) {

@@ -13,20 +13,15 @@
 
 namespace {
 
-// Sem gerenciador, minimizar é tirar a janela da tela: estas continuam
-// contando como minimizadas (e achadas por JANELA NORMAL).
-std::vector<unsigned long> minimizadasSemGerenciador;
-
 Window raiz() { return DefaultRootWindow(telaX()); }
 
-bool ehMinimizadaSemGerenciador(Window w) {
-    return std::find(minimizadasSemGerenciador.begin(), minimizadasSemGerenciador.end(), w) !=
-           minimizadasSemGerenciador.end();
-}
-
-void esqueceMinimizada(Window w) {
-    minimizadasSemGerenciador.erase(std::remove(minimizadasSemGerenciador.begin(), minimizadasSemGerenciador.end(), w),
-                                    minimizadasSemGerenciador.end());
+// Sem gerenciador, minimizar é tirar a janela da tela e marcá-la como ícone
+// (WM_STATE, o que um gerenciador faria): outro processo ainda a acha
+// minimizada, e JANELA NORMAL a traz de volta.
+void marcaEstadoIccc(Window w, long estado) {
+    Atom wmState = atomo("WM_STATE");
+    long v[2] = {estado, static_cast<long>(None)};
+    XChangeProperty(telaX(), w, wmState, wmState, 32, PropModeReplace, reinterpret_cast<unsigned char*>(v), 2);
 }
 
 // Algum gerenciador (mesmo sem EWMH) cuida das janelas de topo.
@@ -150,6 +145,7 @@ void estadoMaximizado(Window w, bool liga) {
 }
 
 void ativaSemGerenciador(Window w) {
+    if (estadoIccc(w) == IconicState) marcaEstadoIccc(w, NormalState);
     XMapRaised(telaX(), w);
     XSync(telaX(), False);
     XWindowAttributes a;
@@ -180,8 +176,7 @@ std::vector<JanelaTopo> janelasDeTopo() {
         j.id = w;
         j.titulo = titulo(w);
         j.visivel = a.map_state == IsViewable;
-        j.minimizada = estadoIccc(w) == IconicState || temEstadoNet(w, "_NET_WM_STATE_HIDDEN") ||
-                       ehMinimizadaSemGerenciador(w);
+        j.minimizada = estadoIccc(w) == IconicState || temEstadoNet(w, "_NET_WM_STATE_HIDDEN");
         if (erros.falhou()) continue;  // sumiu no meio da consulta
         lista.push_back(std::move(j));
     }
@@ -285,7 +280,6 @@ void fechaJanelaX(unsigned long janela) {
         } else {
             XKillClient(d, janela);
         }
-        esqueceMinimizada(janela);
     }
     XSync(d, False);
 }
@@ -297,7 +291,6 @@ void ativaJanelaX(unsigned long janela) {
     if (temGerenciadorEwmh()) {
         mensagemRaiz(janela, "_NET_ACTIVE_WINDOW", fonteAplicativo, CurrentTime);
     } else {
-        esqueceMinimizada(janela);
         ativaSemGerenciador(janela);
     }
     XSync(d, False);
@@ -311,7 +304,6 @@ void restauraJanelaX(unsigned long janela) {
         estadoMaximizado(janela, false);
         mensagemRaiz(janela, "_NET_ACTIVE_WINDOW", fonteAplicativo, CurrentTime);  // também desminimiza
     } else {
-        esqueceMinimizada(janela);
         ativaSemGerenciador(janela);
     }
     XSync(d, False);
@@ -325,7 +317,6 @@ void maximizaJanelaX(unsigned long janela) {
         estadoMaximizado(janela, true);
         mensagemRaiz(janela, "_NET_ACTIVE_WINDOW", fonteAplicativo, CurrentTime);
     } else {
-        esqueceMinimizada(janela);
         Screen* s = DefaultScreenOfDisplay(d);
         XMoveResizeWindow(d, janela, 0, 0, static_cast<unsigned>(WidthOfScreen(s)),
                           static_cast<unsigned>(HeightOfScreen(s)));
@@ -342,7 +333,7 @@ void minimizaJanelaX(unsigned long janela) {
         XIconifyWindow(d, janela, DefaultScreen(d));
     } else {
         XUnmapWindow(d, janela);
-        if (!ehMinimizadaSemGerenciador(janela)) minimizadasSemGerenciador.push_back(janela);
+        marcaEstadoIccc(janela, IconicState);
     }
     XSync(d, False);
 }

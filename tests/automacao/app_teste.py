@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 # Janela GTK dos testes da automação: um campo, três caixas de seleção (a
 # primeira marcada, a terceira marcada e indisponível), uma lista e um botão.
+# Enter no campo troca o título por "Enter: " e o texto do campo.
 # Uso: app_teste.py [TÍTULO]
 import sys
 
@@ -14,6 +15,8 @@ janela.set_default_size(400, 320)
 caixa = Gtk.Box(orientation=Gtk.Orientation.VERTICAL, spacing=4)
 campo = Gtk.Entry()
 campo.get_accessible().set_name("Campo")
+# Enter no campo: o título da janela mostra o texto
+campo.connect("activate", lambda e: janela.set_title("Enter: " + e.get_text()))
 caixa.pack_start(campo, False, False, 0)
 a = Gtk.CheckButton(label="Opção A")
 a.set_active(True)

@@ -63,6 +63,8 @@ void ageNaJanela(unsigned long janela, AcaoJanela acao) {
 
 std::string tituloPrimeiroPlano() { return tituloDaJanela(janelaAtivaX()).substr(0, maxTituloCaptura); }
 
+void origemJanelaFrente(int& x, int& y) { origemDaJanela(janelaAtivaX(), x, y); }
+
 std::string textoDoFoco() {
     FrenteTela* f = frenteAtual();
     if (tipoFrenteAtual() != TipoConsole::janela || !f || !f->temFoco()) return "";

@@ -42,5 +42,8 @@ std::string capturaCampo();
 void poeNaArea(std::string_view textoAnsi);
 std::string textoDaArea(size_t maximo);
 
+// Canto da área da janela da frente na tela (0, 0 quando não há janela).
+void origemJanelaFrente(int& x, int& y);
+
 // Identificador da janela do console (0 quando não se sabe).
 unsigned long identificadorConsole();

@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "platform/automacao/acessivel.h"
-#include "platform/texto/texto.h"
 
 namespace {
 
@@ -119,13 +118,6 @@ bool objetoNoPonto(int x, int y) {
 void leObjeto() { leAtual(); }
 
 const CamposMsaa& camposMsaa() { return estado->campos; }
-
-std::string motivoSemMsaa() {
-    if (iniciaAcessibilidade()) return "";
-    std::string a;
-    if (!utf8ParaAnsi(motivoSemAcessibilidade(), a)) a = motivoSemAcessibilidade();
-    return a;
-}
 
 void gravaEventoTeste(uint32_t evento) { grava(evento, ObjetoAcessivel()); }
 

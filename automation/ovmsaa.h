@@ -28,8 +28,6 @@ bool objetoNoPonto(int x, int y);
 // Relê o objeto atual para os campos.
 void leObjeto();
 const CamposMsaa& camposMsaa();
-// A acessibilidade não respondeu: o motivo (ANSI; vazio quando respondeu).
-std::string motivoSemMsaa();
 
 // Para os testes: põe um evento no anel como a escuta faria (sem objeto) e
 // quantos há para ler.

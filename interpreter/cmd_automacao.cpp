@@ -7,7 +7,6 @@
 #include "automation/ovmacro.h"
 #include "automation/ovmsaa.h"
 #include "interpreter/interno.h"
-#include "platform/automacao/janelas.h"
 #include "platform/texto/texto.h"
 #include "speech/ovfala.h"
 
@@ -123,7 +122,7 @@ bool cmdClica(std::string& args) {
     if (!exigeTela()) return false;
     int ox = 0, oy = 0;
     // a origem é o canto da área da janela da frente, a mesma de LE MOUSE
-    if (!tela) origemDaJanela(janelaAtivaX(), ox, oy);
+    if (!tela) origemJanelaFrente(ox, oy);
     int px = static_cast<int>(somaVolta(ox, x)), py = static_cast<int>(somaVolta(oy, y));
     switch (acao) {
         case duplo: cliqueDuplo(px, py); break;

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 
 // Referência contada a um objeto acessível.
 class ObjetoAcessivel {

@@ -27,7 +27,6 @@ using Relogio = std::chrono::steady_clock;
 // de cada tecla ("AC10") e as teclas sem símbolo (as livres).
 struct MapaTeclado {
     bool valido = false;
-    int grupo = -1;
     unsigned int mascaraAltGr = 0;
     std::unordered_map<KeySym, ComoDigitar> porSimbolo;
     std::unordered_map<std::string, int> porNome;
@@ -58,7 +57,6 @@ void leMapa() {
     if (!xkb) return;
     XkbGetNames(d, XkbKeyNamesMask, xkb);
     mapa.valido = true;
-    mapa.grupo = estado.group;
     // o modificador real do AltGr: o da tecla ISO_Level3_Shift
     for (int k = xkb->min_key_code; k <= xkb->max_key_code; ++k)
         for (int n = 0; n < XkbKeyNumSyms(xkb, k); ++n)

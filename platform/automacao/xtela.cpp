@@ -1,12 +1,10 @@
 // A conexão das automações com o servidor X e o tratamento dos seus erros.
 #include "platform/automacao/xtela.h"
 
-#include <X11/Xatom.h>
 #include <X11/extensions/XTest.h>
 
 #include <atomic>
 #include <cstdlib>
-#include <cstring>
 
 namespace {
 

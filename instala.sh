@@ -9,6 +9,7 @@ PACOTES_PROGRAMA=(
   libssl-dev ca-certificates openssl
   espeak-ng libespeak-ng-dev
   libx11-dev xdg-utils python3
+  libxtst-dev libatspi2.0-dev at-spi2-core
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-tools
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   nlohmann-json3-dev
@@ -18,6 +19,7 @@ PACOTES_TESTES=(
   xvfb xdotool x11-utils imagemagick tmux
   sox lua5.4 wbrazilian curl jq
   clang libclang-rt-14-dev
+  x11-xkb-utils jwm wmctrl dbus python3-gi gir1.2-gtk-3.0
 )
 
 quais=("${PACOTES_PROGRAMA[@]}")

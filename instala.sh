@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Instala os pacotes Debian que faltam para construir, rodar e testar.
-# Uso: ./instala.sh [programa|testes]
+# Uso: ./instala.sh [programa|pacote|testes]
 set -euo pipefail
 
 PACOTES_PROGRAMA=(
@@ -19,11 +19,16 @@ PACOTES_TESTES=(
   sox lua5.4 wbrazilian curl jq
   clang libclang-rt-14-dev
 )
+# para construir e conferir o pacote Debian (pacote/constroi-deb.sh)
+PACOTES_PACOTE=(
+  dpkg-dev file lintian desktop-file-utils appstream man-db
+)
 
 quais=("${PACOTES_PROGRAMA[@]}")
-if [ "${1:-programa}" = testes ]; then
-  quais+=("${PACOTES_TESTES[@]}")
-fi
+case "${1:-programa}" in
+  testes) quais+=("${PACOTES_TESTES[@]}" "${PACOTES_PACOTE[@]}") ;;
+  pacote) quais+=("${PACOTES_PACOTE[@]}") ;;
+esac
 
 faltam=()
 for p in "${quais[@]}"; do

@@ -21,7 +21,7 @@ PACOTES_TESTES=(
 )
 # para construir e conferir o pacote Debian (pacote/constroi-deb.sh)
 PACOTES_PACOTE=(
-  dpkg-dev file lintian desktop-file-utils appstream man-db
+  dpkg-dev lintian desktop-file-utils appstream man-db
 )
 
 quais=("${PACOTES_PROGRAMA[@]}")

@@ -53,5 +53,5 @@ deb=$(ls "$saida"/sintoniza_*.deb)
 echo "$deb"
 if [ "$lintian" = 1 ]; then
   # erros reprovam; avisos aparecem
-  lintian --fail-on error --no-tag-display-limit "$deb" >&2
+  lintian --fail-on error --tag-display-limit 0 "$deb" >&2
 fi

@@ -131,8 +131,8 @@ class Pacote(unittest.TestCase):
                 open(os.path.join(drive, "ovbase", "som", "kit.versao"), "rb") as g:
             self.assertEqual(f.read(), g.read())
         self.assertTrue(os.path.isfile(os.path.join(drive, "ovbase", "som", "letras", "_65.wav")))
-        self.assertIn("som: c:\\sintoniza\\som\\entre_com_os_dados_para_a_pesquisa_de_radios", linhas)
-        self.assertTrue(any(l.startswith("som: memoria ") for l in linhas), linhas[:40])
+        self.assertIn("som: C:\\SINTONIZA\\SOM\\ENTRE_COM_OS_DADOS_PARA_A_PESQUISA_DE_RADIOS.WAV", linhas)
+        self.assertIn("palavra: _quatro", linhas)
 
     def confere_manuais(self):
         env = dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH="80")

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Instala os pacotes Debian que faltam para construir, rodar e testar.
-# Uso: ./instala.sh [programa|testes]
+# Uso: ./instala.sh [programa|pacote|testes]
 set -euo pipefail
 
 PACOTES_PROGRAMA=(
@@ -21,11 +21,16 @@ PACOTES_TESTES=(
   clang libclang-rt-14-dev
   x11-xkb-utils jwm wmctrl dbus python3-gi gir1.2-gtk-3.0
 )
+# para construir e conferir o pacote Debian (pacote/constroi-deb.sh)
+PACOTES_PACOTE=(
+  dpkg-dev lintian desktop-file-utils appstream man-db
+)
 
 quais=("${PACOTES_PROGRAMA[@]}")
-if [ "${1:-programa}" = testes ]; then
-  quais+=("${PACOTES_TESTES[@]}")
-fi
+case "${1:-programa}" in
+  testes) quais+=("${PACOTES_TESTES[@]}" "${PACOTES_PACOTE[@]}") ;;
+  pacote) quais+=("${PACOTES_PACOTE[@]}") ;;
+esac
 
 faltam=()
 for p in "${quais[@]}"; do

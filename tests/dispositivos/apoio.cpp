@@ -128,7 +128,7 @@ std::vector<uint8_t> codificaJpeg(int w, int h, int comps, const PixelTeste& pix
     c.image_width = static_cast<JDIMENSION>(w);
     c.image_height = static_cast<JDIMENSION>(h);
     c.input_components = comps;
-    c.in_color_space = comps == 3 ? JCS_RGB : JCS_GRAYSCALE;
+    c.in_color_space = comps == 4 ? JCS_CMYK : comps == 3 ? JCS_RGB : JCS_GRAYSCALE;
     jpeg_set_defaults(&c);
     jpeg_set_quality(&c, qualidade, TRUE);
     if (progressivo) jpeg_simple_progression(&c);

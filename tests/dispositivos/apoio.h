@@ -32,7 +32,8 @@ double magnitude(const std::vector<int16_t>& s, size_t de, size_t ate, double f)
 double frequenciaDominante(const std::vector<int16_t>& s, size_t de, size_t ate, double minimo = 80,
                            double maximo = 2000);
 
-// JPEG de teste: comps 1 (cinza) ou 3 (RGB); pixel(x, y, saida) preenche os componentes.
+// JPEG de teste: comps 1 (cinza), 3 (RGB) ou 4 (CMYK, com a marca Adobe);
+// pixel(x, y, saida) preenche os componentes.
 using PixelTeste = std::function<void(int x, int y, uint8_t* componentes)>;
 std::vector<uint8_t> codificaJpeg(int largura, int altura, int comps, const PixelTeste& pixel, int qualidade = 95,
                                   bool progressivo = false);

@@ -81,6 +81,22 @@ TEST(Jpeg, CinzaViraBmpDe8BitsComPaletaCinza) {
     EXPECT_TRUE(carregaBmpMemoria(bmp.data(), bmp.size()));
 }
 
+TEST(Jpeg, CmykComAMarcaAdobeViraRgb) {
+    // laranja gravado como os programas da Adobe gravam: CMYK invertido
+    auto jpeg = codificaJpeg(16, 16, 4, [](int, int, uint8_t* p) {
+        p[0] = 255;
+        p[1] = 165;
+        p[2] = 0;
+        p[3] = 255;
+    });
+    std::vector<uint8_t> bmp;
+    ASSERT_TRUE(jpegParaBmpMemoria(jpeg.data(), jpeg.size(), bmp));
+    EXPECT_EQ(bmp[28], 24);
+    uint32_t rgb = 0;
+    ASSERT_TRUE(pixelBmp(bmp, 8, 8, rgb));
+    EXPECT_TRUE(perto(rgb, 0xFFA500, 4)) << std::hex << rgb;
+}
+
 TEST(Jpeg, QuebradoOuGrandeDemaisFalhaSemTerminarOProcesso) {
     auto bom = codificaJpeg(64, 64, 3, [](int x, int y, uint8_t* p) {
         p[0] = static_cast<uint8_t>(x * 4);

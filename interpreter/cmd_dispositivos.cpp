@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "automation/midi.h"
 #include "automation/ovjpeg.h"

@@ -111,6 +111,17 @@ TEST(Jpeg, QuebradoOuGrandeDemaisFalhaSemTerminarOProcesso) {
             semLargura[i + 7] = semLargura[i + 8] = 0;
             break;
         }
+    // um JPEG progressivo com a última varredura repetida até passar do limite
+    auto progressivo = codificaJpeg(32, 32, 3, [](int x, int y, uint8_t* p) { p[0] = p[1] = p[2] = static_cast<uint8_t>(x * y); },
+                                    90, true);
+    size_t ultimaVarredura = 0;
+    for (size_t i = 0; i + 1 < progressivo.size(); ++i)
+        if (progressivo[i] == 0xFF && progressivo[i + 1] == 0xDA) ultimaVarredura = i;
+    std::vector<uint8_t> varredura(progressivo.begin() + static_cast<long>(ultimaVarredura), progressivo.end() - 2);
+    std::vector<uint8_t> repetidas(progressivo.begin(), progressivo.end() - 2);
+    for (int i = 0; i < limiteVarredurasJpeg; ++i) repetidas.insert(repetidas.end(), varredura.begin(), varredura.end());
+    repetidas.push_back(0xFF);
+    repetidas.push_back(0xD9);
     std::vector<uint8_t> lixo(5000);
     for (size_t i = 0; i < lixo.size(); ++i) lixo[i] = static_cast<uint8_t>(i * 7919 >> 3);
     struct Caso {
@@ -126,6 +137,7 @@ TEST(Jpeg, QuebradoOuGrandeDemaisFalhaSemTerminarOProcesso) {
         {"sem o cabeçalho inteiro", truncado(100)},
         {"PNG", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13}},
         {"largura zero", semLargura},
+        {"varreduras demais", repetidas},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);

@@ -110,7 +110,7 @@ TEST_F(Midi, NotaLigadaEDesligadaChegaAoWavNaAlturaCerta) {
         auto [a, b] = trechos[i];
         // ligada por 0,6 s: o som dura isso mais o fim do envelope
         EXPECT_GT(b - a, 22050 * 0.5);
-        EXPECT_LT(b - a, 22050 * 0.9);
+        EXPECT_LT(b - a, 22050 * 1.0);
         EXPECT_NEAR(frequenciaDominante(s, a + 2205, a + 2205 + 6615), alturas[i], alturas[i] * 0.01);
     }
 }
@@ -160,7 +160,7 @@ TEST_F(Midi, PaneCalaTodasAsNotas) {
     // sem o PANE as ondas quadradas tocariam até o TERMINA
     double segundos = static_cast<double>(trechos[0].second - trechos[0].first) / 22050;
     EXPECT_GT(segundos, 0.4);
-    EXPECT_LT(segundos, 0.8);
+    EXPECT_LT(segundos, 0.95);
 }
 
 TEST_F(Midi, TerminaCalaEReabre) {

@@ -13,6 +13,7 @@ PACOTES_PROGRAMA=(
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-tools
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   nlohmann-json3-dev
+  libfluidsynth-dev timgm6mb-soundfont libjpeg62-turbo-dev
 )
 PACOTES_TESTES=(
   libgtest-dev libbenchmark-dev

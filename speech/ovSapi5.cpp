@@ -383,9 +383,9 @@ bool ClienteFala::falando() {
     if (!ocupado()) return false;
     // espera o fim até 20 ms, olhando as marcas das notificações
     for (int i = 0; i < 10; ++i) {
+        if (teclaPronta()) break;  // quem chamou vê a tecla e para
         dormeMs(2);
         if (!ocupado()) return false;
-        if (teclaPronta()) break;
     }
     if (perfil.acordaSapi5) postaMensagem(msgSapi5);
     return true;

@@ -88,6 +88,7 @@ void BM_Espeak_FalaAtePrimeiroBloco(benchmark::State& st) {
     double somaAmostra = 0;
     int64_t n = 0;
     for (auto _ : st) {
+        faseAleatoria();
         instanteSom = 0;
         armadoSom = true;
         auto t0 = Relogio::now();

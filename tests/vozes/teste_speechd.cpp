@@ -73,19 +73,18 @@ TEST_F(Dispatcher, FalaAteOFimNoClienteDoTipo) {
         inicia(std::string("TIPOSAPI=") + c.tipo + "\n");
         ASSERT_FALSE(vozGravadaAtiva());
         EXPECT_TRUE(servidor.esperaNoRegistro(c.conexao));
-        std::string texto = "Primeira fala n\xFAmero " + std::to_string(++n);
-        fala(texto);
-        fala("e a segunda");  // espera o fim da primeira
+        std::string caso = std::to_string(++n);
+        fala("Primeira fala n\xFAmero " + caso);
+        fala("e a segunda " + caso);  // espera o fim da primeira
         ASSERT_TRUE(esperaFim());
         EventosVoz& e = c.cliente->eventos();
         EXPECT_EQ(e.inicios, 2);
         EXPECT_EQ(e.fins, 2);
         EXPECT_EQ(e.cancelamentos, 0);
+        ASSERT_TRUE(servidor.esperaNoRegistro("DATA:|e a segunda " + caso));
         std::string reg = servidor.registro();
-        size_t a = reg.find("DATA:|Primeira fala n\xC3\xBAmero " + std::to_string(n));  // UTF-8 no servidor
-        size_t b = reg.find("DATA:|e a segunda", a == std::string::npos ? 0 : a);
-        EXPECT_NE(a, std::string::npos);
-        EXPECT_NE(b, std::string::npos);
+        size_t a = reg.find("DATA:|Primeira fala n\xC3\xBAmero " + caso);  // UTF-8 no servidor
+        EXPECT_LT(a, reg.find("DATA:|e a segunda " + caso));
         terminaFala();
     }
     EXPECT_TRUE(registroTem("voz", "tipo 54 (Speech Dispatcher) em " + servidor.endereco().substr(12)));
@@ -112,14 +111,18 @@ TEST_F(Dispatcher, VozVelocidadeETomNasFaixasDoServidor) {
         // acima de 10 a camada zera; o tom fora de -10..10 fica o do servidor
         {"VOZ=1\nVELOCIDADE=12\nTOM=120\n", "a do servidor para pt-BR", {}, {"SET SELF RATE", "SET SELF PITCH"}},
     };
+    int n = 0;
     for (const auto& c : casos) {
         SCOPED_TRACE(c.servfala);
         size_t antes = servidor.registro().size();
         inicia(std::string("TIPOSAPI=5\n") + c.servfala);
         ASSERT_FALSE(vozGravadaAtiva());
         EXPECT_EQ(ovSapi5::cliente().vozEscolhida(), c.voz);
-        fala("ok");
+        std::string marca = "fala do caso " + std::to_string(++n);
+        fala(marca);
         ASSERT_TRUE(esperaFim());
+        // o servidor escreve o registro aos poucos: o que veio antes da fala já está lá
+        ASSERT_TRUE(servidor.esperaNoRegistro("DATA:|" + marca));
         std::string reg = servidor.registro().substr(antes);
         for (const char* cmd : c.comandos) {
             if (cmd) {
@@ -157,9 +160,8 @@ TEST_F(Dispatcher, TeclaCancelaNoMeioDaFrase) {
     leTecla();
     fala("depois de ler a tecla");
     ASSERT_TRUE(esperaFim());
-    std::string reg = servidor.registro();
-    EXPECT_EQ(reg.find("depois da tecla"), std::string::npos);
-    EXPECT_NE(reg.find("DATA:|depois de ler a tecla"), std::string::npos);
+    ASSERT_TRUE(servidor.esperaNoRegistro("DATA:|depois de ler a tecla"));
+    EXPECT_EQ(servidor.registro().find("depois da tecla"), std::string::npos);
     EXPECT_EQ(e.fins, 1);
 }
 

@@ -7,7 +7,7 @@ PACOTES_PROGRAMA=(
   build-essential cmake ninja-build pkg-config ccache
   libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-dejavu-core
   libssl-dev ca-certificates openssl
-  espeak-ng libespeak-ng-dev
+  espeak-ng libespeak-ng-dev libspeechd-dev
   libx11-dev xdg-utils python3
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-tools
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
@@ -18,6 +18,7 @@ PACOTES_TESTES=(
   xvfb xdotool x11-utils imagemagick tmux
   sox lua5.4 wbrazilian curl jq
   clang libclang-rt-14-dev
+  speech-dispatcher speech-dispatcher-espeak-ng
 )
 
 quais=("${PACOTES_PROGRAMA[@]}")

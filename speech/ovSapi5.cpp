@@ -1,10 +1,14 @@
 #include "speech/ovSapi5.h"
 
 #include <libspeechd.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
@@ -69,10 +73,44 @@ std::vector<std::string> vozesPortugues(SPDVoice** lista) {
     return brasil;
 }
 
+// As vozes de português de cada servidor, pedidas uma vez por processo.
+std::mutex travaListas;
+std::vector<std::pair<std::string, std::vector<std::string>>> listas;
+
+bool listaGuardada(const std::string& onde, std::vector<std::string>& pt) {
+    std::lock_guard<std::mutex> g(travaListas);
+    for (const auto& [servidor, vozes] : listas)
+        if (servidor == onde && !vozes.empty()) {
+            pt = vozes;
+            return true;
+        }
+    return false;
+}
+
+void guardaLista(const std::string& onde, const std::vector<std::string>& pt) {
+    std::lock_guard<std::mutex> g(travaListas);
+    listas.emplace_back(onde, pt);
+}
+
 std::string descreve(const SPDConnectionAddress* e) {
     if (e->method == SPD_METHOD_INET_SOCKET)
         return std::string(e->inet_socket_host ? e->inet_socket_host : "?") + ":" + std::to_string(e->inet_socket_port);
     return e->unix_socket_name ? e->unix_socket_name : "?";
+}
+
+// Um soquete Unix onde ninguém escuta é visto aqui, antes da libspeechd (que,
+// sem servidor, perde a memória da mensagem de erro).
+bool soqueteAtende(const SPDConnectionAddress* e) {
+    if (e->method != SPD_METHOD_UNIX_SOCKET || !e->unix_socket_name) return true;
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    if (std::strlen(e->unix_socket_name) >= sizeof a.sun_path) return true;  // a libspeechd decide
+    std::strcpy(a.sun_path, e->unix_socket_name);
+    int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s < 0) return true;
+    bool atende = connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    close(s);
+    return atende;
 }
 
 void ignoraSigpipe() {
@@ -155,6 +193,11 @@ void trabalha(std::shared_ptr<ClienteFala::Conexao> k) {
     }
     // o servidor da sessão é posto em pé como o leitor de tela faz; um endereço dado não
     const int autoinicia = std::getenv("SPEECHD_ADDRESS") ? 0 : 1;
+    if (!autoinicia && !soqueteAtende(endereco)) {
+        SPDConnectionAddress__free(endereco);
+        k->termina(2, "nenhum servidor de fala em " + k->onde);
+        return;
+    }
     SPDConnection* c = nullptr;
     k->chama(k->prazos.conexao, [&] {
         c = spd_open2("sintoniza", k->nomeConexao.c_str(), nullptr, SPD_MODE_THREADED, endereco, autoinicia, &erro);
@@ -180,12 +223,17 @@ void trabalha(std::shared_ptr<ClienteFala::Conexao> k) {
     int voz = k->voz, taxa = k->taxa;
     std::string escolhida = "a do servidor para pt-BR";
     if (voz >= 2) {
-        // só um número de voz além do primeiro pede a lista (lenta com as variantes do espeak-ng)
-        SPDVoice** lista = nullptr;
-        k->chama(k->prazos.lista, [&] { lista = spd_list_synthesis_voices(c); });
-        std::vector<std::string> pt = vozesPortugues(lista);
-        if (lista) free_spd_voices(lista);
-        if (k->abandonada) return fecha(3, "");
+        // só um número de voz além do primeiro pede a lista (segundos, com as variantes do
+        // espeak-ng); ela fica guardada para os reinícios (a troca de velocidade no editor)
+        std::vector<std::string> pt;
+        if (!listaGuardada(k->onde, pt)) {
+            SPDVoice** lista = nullptr;
+            k->chama(k->prazos.lista, [&] { lista = spd_list_synthesis_voices(c); });
+            pt = vozesPortugues(lista);
+            if (lista) free_spd_voices(lista);
+            if (k->abandonada) return fecha(3, "");
+            guardaLista(k->onde, pt);
+        }
         if (pt.empty()) return fecha(2, "o servidor de fala n\xE3o tem voz de portugu\xEAs");
         if (static_cast<size_t>(voz) > pt.size()) {
             voz = 1;
@@ -194,7 +242,7 @@ void trabalha(std::shared_ptr<ClienteFala::Conexao> k) {
         escolhida = pt[static_cast<size_t>(voz) - 1];
         k->chama(k->prazos.resposta, [&] { ok = spd_set_synthesis_voice(c, escolhida.c_str()) == 0; });
         if (k->abandonada) return fecha(3, "");
-        if (!ok) return fecha(2, "o servidor de fala recusou a voz " + escolhida);
+        if (!ok) return fecha(2, "o servidor de fala recusou a voz " + utf8ParaAnsiAproximado(escolhida));
         std::lock_guard<std::mutex> g(k->m);
         k->vozesPt = std::move(pt);
     } else if (voz < 1) {

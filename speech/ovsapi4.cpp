@@ -348,6 +348,7 @@ void falaVoz(std::string_view texto) {
         acertaArquivo();
         return;
     }
+    if (sintese.pendente()) esperaMs(20);  // o texto anterior ainda não saiu todo
     sintese.pede(std::move(utf8));
     entrega();  // o primeiro bloco sai já
 }

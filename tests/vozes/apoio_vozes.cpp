@@ -209,7 +209,7 @@ Wav leWav(const std::string& caminho) {
             w.bits = u16(pos + 22);
         } else if (id == "data") {
             size_t bytes = std::min<size_t>(n, d.size() - pos - 8);
-            if (w.bits == 16) {
+            if (w.bits == 16 && bytes >= 2) {
                 w.amostras.resize(bytes / 2);
                 std::memcpy(w.amostras.data(), d.data() + pos + 8, w.amostras.size() * 2);
             }

@@ -27,6 +27,9 @@ PASTA = None
 LONGO = " ".join(f"Esta \u00e9 a frase n\u00famero {i} de um texto longo para a tecla calar." for i in range(1, 41))
 
 
+MUITO_LONGO = " ".join(f"Esta \u00e9 a frase n\u00famero {i} de um texto muito longo." for i in range(1, 201))
+
+
 def le_wav(caminho):
     """(taxa, bits, amostras de 16 bits) de um WAV PCM; (0, 0, []) sem arquivo."""
     if not os.path.exists(caminho):
@@ -228,8 +231,7 @@ class TesteVozes(unittest.TestCase):
         self.assertGreater(total, 60)
 
         c = self.caso(4)
-        rc = c.roda_no_terminal([fala(LONGO), fala("depois da tecla")],
-                                lambda: any(l.startswith("Esta") for l in c.linhas("fala")))
+        rc = c.roda_no_terminal([fala(LONGO), fala("depois da tecla")], lambda: segundos(c.wav) > 0)
         self.assertEqual(rc, 0)
         # o começo soou; o resto do texto e a fala seguinte (pedida com a tecla esperando) não
         parte = segundos(c.wav)
@@ -257,7 +259,8 @@ class TesteVozes(unittest.TestCase):
     def test_tipo5_tecla_cancela_no_meio_da_frase(self):
         c = self.caso(5)
         c.servidor()
-        rc = c.roda_no_terminal([fala(LONGO), fala("depois da tecla")],
+        # longo o bastante para não acabar antes da tecla, mesmo na saída nula (que não espera o tempo real)
+        rc = c.roda_no_terminal([fala(MUITO_LONGO), fala("depois da tecla")],
                                 lambda: "DATA:|Esta \u00e9 a frase n\u00famero 1 " in c.registro_servidor())
         self.assertEqual(rc, 0)
         # o servidor escreve o registro aos poucos

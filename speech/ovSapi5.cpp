@@ -407,7 +407,13 @@ bool ClienteFala::ocupado() {
         return true;
     }
     int64_t desde = k.instanteId;
-    if (eventos().ultimoInicio == id) desde = std::max(desde, eventos().instanteInicio.load());
+    if (eventos().ultimoInicio == id) {
+        desde = std::max(desde, eventos().instanteInicio.load());
+    } else if (agora - desde > k.prazos.inicio * nsPorMs) {
+        // um servidor sem saída de som aceita a fala e nunca começa (nem avisa o fim)
+        perde("o servidor de fala n\xE3o come\xE7ou a falar em " + std::to_string(k.prazos.inicio / 1000) + " s");
+        return false;
+    }
     int64_t limite = k.prazos.fimBase + static_cast<int64_t>(k.prazos.fimPorLetra) * static_cast<int64_t>(tamanhoUltima_);
     if (agora - desde > limite * nsPorMs) {
         registra("voz", "o fim da fala n\xE3o veio em " + std::to_string(limite / 1000) + " s: dada por terminada");

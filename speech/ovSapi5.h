@@ -17,6 +17,7 @@ struct PrazosVoz {
     int conexao = 5000;     // conectar (pondo o servidor da sessão em pé, se preciso)
     int resposta = 3000;    // qualquer outra resposta do servidor
     int lista = 30000;      // a lista de vozes (milhares, no espeak-ng)
+    int inicio = 5000;      // o aviso de início de uma fala (sem ele, o servidor não fala: perdido)
     int fimBase = 10000;    // o aviso de fim de uma fala: esta base...
     int fimPorLetra = 200;  // ... mais isto por caractere
     int cancela = 500;      // o aviso de cancelamento depois de parar

@@ -171,6 +171,7 @@ void ServidorFalso::atende(int cliente) {
                     ++falas_;
                     ++id;
                     responde("225-" + std::to_string(id) + "\r\n225 OK MESSAGE QUEUED\r\n");
+                    if (modo_ == semFim) responde("701-" + std::to_string(id) + "\r\n701-1\r\n701 BEGIN\r\n");
                 }
             } else if (cabeca == "SPEAK") {
                 if (modo_ == calaNaFala) calado = true;

@@ -36,11 +36,12 @@ private:
 };
 
 // Um soquete Unix que faz de servidor: mudo aceita e nunca responde;
-// calaNaFala responde a tudo até o primeiro SPEAK e então emudece; semFim
-// aceita as falas mas nunca manda os avisos de início e fim.
+// calaNaFala responde a tudo até o primeiro SPEAK e então emudece; semInicio
+// aceita as falas mas nunca avisa o início nem o fim (como um servidor sem
+// saída de som); semFim avisa o início e nunca o fim.
 class ServidorFalso {
 public:
-    enum Modo { mudo, calaNaFala, semFim };
+    enum Modo { mudo, calaNaFala, semInicio, semFim };
     explicit ServidorFalso(Modo modo);
     ~ServidorFalso();
     std::string endereco() const { return "unix_socket:" + caminho_; }

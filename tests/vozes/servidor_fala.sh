@@ -16,8 +16,13 @@ pasta=${2:?pasta}
 
 case "$acao" in
 para)
+    # um servidor preso (sem resposta) não atende ao TERM
     if [ -f "$pasta/run/pid" ]; then
-        kill "$(cat "$pasta/run/pid")" 2>/dev/null || true
+        pid=$(cat "$pasta/run/pid")
+        kill "$pid" 2>/dev/null || exit 0
+        vivo() { [ -r "/proc/$pid/stat" ] && ! grep -q '^[0-9]* ([^)]*) Z' "/proc/$pid/stat"; }
+        for _ in $(seq 50); do vivo || exit 0; sleep 0.02; done
+        kill -9 "$pid" 2>/dev/null || true
     fi
     exit 0
     ;;

@@ -201,7 +201,23 @@ TEST_F(Dispatcher, ServidorQueEmudeceNaFalaDevolveAVozGravada) {
     unsetenv("SPEECHD_ADDRESS");
 }
 
-// Aceita as falas mas nunca avisa o fim (como um servidor sem saída de áudio).
+// Aceita as falas e nunca começa (como um servidor sem saída de som): a voz gravada volta.
+TEST_F(Dispatcher, ServidorQueNaoComecaAFalarDevolveAVozGravada) {
+    prazosVoz().inicio = 200;
+    ServidorFalso falso(ServidorFalso::semInicio);
+    setenv("SPEECHD_ADDRESS", falso.endereco().c_str(), 1);
+    inicia("TIPOSAPI=5\n");
+    ASSERT_FALSE(vozGravadaAtiva());
+    fala("primeira");
+    ASSERT_TRUE(esperaFim());
+    fala("pela voz gravada");
+    EXPECT_TRUE(vozGravadaAtiva());
+    EXPECT_EQ(falso.falasRecebidas(), 1);
+    EXPECT_TRUE(registroTem("voz", "perdido: o servidor de fala n\xE3o come\xE7ou a falar"));
+    unsetenv("SPEECHD_ADDRESS");
+}
+
+// Começa e nunca avisa o fim: a fala tem prazo, e o servidor segue em uso.
 TEST_F(Dispatcher, FimQueNaoVemTemPrazo) {
     prazosVoz().fimBase = 200;
     prazosVoz().fimPorLetra = 0;

@@ -5,6 +5,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -300,6 +301,16 @@ void trabalha(std::shared_ptr<ClienteFala::Conexao> k) {
 
 // --- o cliente, na linha principal ------------------------------------------------------
 
+namespace {
+// No fim do programa: o servidor continua falando o que já recebeu (a última
+// mensagem soa inteira), mas um cancelamento ainda na fila precisa chegar lá.
+std::vector<ClienteFala*> clientesAbertos;
+void fechaNoFim() {
+    for (ClienteFala* c : clientesAbertos) c->fecha();
+}
+}  // namespace
+
+
 ClienteFala::ClienteFala(const char* nomeConexao, const char* nomeTipo, int indice)
     : nomeConexao_(nomeConexao), nomeTipo_(nomeTipo), indice_(indice) {}
 
@@ -346,6 +357,10 @@ bool ClienteFala::inicia(int voz, int velocidade, int tom, const std::string& ar
         return false;
     }
     con_ = k;
+    if (std::find(clientesAbertos.begin(), clientesAbertos.end(), this) == clientesAbertos.end()) {
+        if (clientesAbertos.empty()) aoTerminar(fechaNoFim);
+        clientesAbertos.push_back(this);
+    }
     escolhida_ = k->escolhida;
     vozesPt_ = k->vozesPt;
     registra("voz", rotulo + " em " + k->onde + ", voz " + utf8ParaAnsiAproximado(escolhida_));
@@ -460,9 +475,16 @@ void ClienteFala::para() {
 
 void ClienteFala::termina() {
     if (!con_) return;
-    auto k = con_;
     // espera, com prazo, a fala acabar
-    while (!k->perdida && ocupado()) esperaMs(20);
+    while (!con_->perdida && ocupado()) esperaMs(20);
+    fecha();
+}
+
+// Fecha a conexão depois de entregar o que está na fila (um cancelamento
+// pedido pela tecla chega ao servidor), sem esperar a fala acabar.
+void ClienteFala::fecha() {
+    if (!con_) return;
+    auto k = con_;
     con_.reset();
     {
         std::lock_guard<std::mutex> g(k->m);

@@ -44,6 +44,8 @@ public:
     bool falando();
     void para();
     void termina();
+    // Fecha sem esperar a fala acabar, depois de entregar os pedidos da fila (fim do programa).
+    void fecha();
     // A conexão caiu ou o servidor parou de responder depois do início.
     bool perdido();
 

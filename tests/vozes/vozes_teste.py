@@ -264,8 +264,10 @@ class TesteVozes(unittest.TestCase):
                                 lambda: "DATA:|Esta \u00e9 a frase n\u00famero 1 " in c.registro_servidor())
         self.assertEqual(rc, 0)
         # o servidor escreve o registro aos poucos
-        self.assertTrue(c.espera(lambda: "REPLY:|703-" in c.registro_servidor(), 5),
-                        "sem o aviso de cancelamento; registro do rotix:\n" + "\n".join(c.linhas("voz")))
+        if not c.espera(lambda: "REPLY:|703-" in c.registro_servidor(), 5):
+            linhas = [l for l in c.registro_servidor().splitlines() if "REPLY:|70" in l or "CANCEL" in l or "DATA:|" in l]
+            self.fail("sem o aviso de cancelamento; no servidor:\n" + "\n".join(l[:160] for l in linhas[-30:]) +
+                      "\nno rotix:\n" + open(c.registro, encoding="utf-8", errors="replace").read()[-2000:])
         reg = c.registro_servidor()
         self.assertIn("DATA:|CANCEL SELF", reg)
         self.assertNotIn("depois da tecla", reg)

@@ -37,7 +37,7 @@ std::vector<std::string> fonemasDaTranscricao(const std::string& t) {
         {"B", {"b"}},   {"T", {"t"}},    {"D", {"d"}},   {"K", {"k"}},   {"G", {"g"}},   {"C", {"tS"}},
         {"Q", {"dZ"}},  {"F", {"f"}},    {"V", {"v"}},   {"S", {"s"}},   {"Z", {"z"}},   {"X", {"S"}},
         {"J", {"Z"}},   {"RR", {"x"}},   {"M", {"m"}},   {"N", {"n"}},   {"NH", {"J"}},  {"L", {"l"}},
-        {"LH", {"l", "j"}}, {"R", {"r"}},
+        {"LH", {"l", "j"}}, {"R", {"r"}}, {"R2", {"r"}},
     };
     // os símbolos que fecham as unidades: o primeiro grupo e o que vem depois do "-"
     std::vector<std::string> f;

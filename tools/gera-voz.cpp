@@ -36,7 +36,7 @@
 
 namespace {
 
-constexpr const char* versaoGerador = "gera-voz 15";
+constexpr const char* versaoGerador = "gera-voz 17";
 constexpr int taxaSaida = 11025;
 constexpr double nivelAlvo = 24.0;   // RMS da fala ativa, em passos de 8 bits
 constexpr double picoMaximo = 124.0;
@@ -287,7 +287,7 @@ double ganhoPara(const std::vector<float>& y, double nivel) {
 // períodos padrão repetidos, ruído do próprio fonema ou silêncio; a tônica,
 // que toca inteira, fica mais longa com ela.
 
-enum class Classe { vogal, semivogal, oclusiva, fricativa, nasal, liquida };
+enum class Classe { vogal, semivogal, oclusiva, fricativa, nasal, liquida, tepe };
 
 struct Simbolo {
     std::string fonema;  // do espeak-ng
@@ -316,7 +316,8 @@ bool leSimbolos(const std::string& arq, std::string& erro) {
         s.fonema = fon;
         static const std::map<std::string, Classe> classes = {
             {"vogal", Classe::vogal},         {"semivogal", Classe::semivogal}, {"oclusiva", Classe::oclusiva},
-            {"fricativa", Classe::fricativa}, {"nasal", Classe::nasal},         {"liquida", Classe::liquida}};
+            {"fricativa", Classe::fricativa}, {"nasal", Classe::nasal},         {"liquida", Classe::liquida},
+            {"tepe", Classe::tepe}};
         auto c = classes.find(classe);
         if (fon.empty() || c == classes.end() || (voz != "sonora" && voz != "surda")) {
             erro = "símbolo mal descrito: " + nome + " = " + texto;
@@ -330,8 +331,23 @@ bool leSimbolos(const std::string& arq, std::string& erro) {
     return !simbolos.empty();
 }
 
-// Contínuo sonoro: junções num período padrão.
-bool periodico(const Simbolo& s) { return s.sonora && s.classe != Classe::oclusiva; }
+// Contínuo sonoro: junções num período padrão (o tepe é só um toque: não tem).
+bool periodico(const Simbolo& s) {
+    return s.sonora && s.classe != Classe::oclusiva && s.classe != Classe::tepe;
+}
+// Quanto o fonema aguenta ser esticado sem mudar: vogais mais, oclusões e toques menos.
+int estabilidade(const Simbolo& s) {
+    switch (s.classe) {
+        case Classe::vogal: return 4;
+        case Classe::semivogal:
+        case Classe::nasal:
+        case Classe::liquida: return 3;
+        case Classe::fricativa: return 2;
+        case Classe::tepe: return 1;
+        case Classe::oclusiva: return 0;
+    }
+    return 0;
+}
 bool ehVogalSimb(const Simbolo& s) { return s.classe == Classe::vogal; }
 bool nasalada(const std::string& nome) { return nome.size() == 2 && nome[1] == '*'; }
 
@@ -391,14 +407,12 @@ std::vector<Elemento> portadora(const Pedido& p) {
     poe("t");
     if (!ehVogalSimb(sx)) poe("a");
     poe(sx.fonema, 0);
-    bool xConsoante = !ehVogalSimb(sx) && sx.classe != Classe::semivogal;
     bool yConsoante = !ehVogalSimb(sy) && sy.classe != Classe::semivogal;
     // o espeak-ng põe a ressonância nasal entre a vogal nasal e a consoante,
     // e um apoio depois do tepe antes de consoante
     if (nasalada(p.x) && yConsoante && sy.classe != Classe::nasal) poe("N");
     if (p.x == "R" && yConsoante) poe("@-");
-    // o tepe depois de consoante é o "R" do espeak-ng (o "*" ganharia uma oclusão)
-    poe(p.y == "R" && xConsoante ? std::string("R") : sy.fonema, 1);
+    poe(sy.fonema, 1);
     if (!ehVogalSimb(sy)) poe("a");
     fechoTonico();
     return e;
@@ -491,7 +505,8 @@ long meioDe(const Sintese& s, const std::vector<Elemento>& els, size_t i, const 
             }
     }
     // nasais, líquidas e semivogais (no meio da palavra): o alvo é o trecho mais fraco
-    bool murmurio = sim.classe == Classe::nasal || sim.classe == Classe::liquida || sim.classe == Classe::semivogal;
+    bool murmurio = sim.classe == Classe::nasal || sim.classe == Classe::liquida ||
+                    sim.classe == Classe::semivogal || sim.classe == Classe::tepe;
     if (murmurio && i + 1 < els.size() && b - a > taxaSaida / 50) {
         // o murmúrio: o meio do trecho mais fraco (janelas de 10 ms), a menos
         // de 1,5 dB do mínimo
@@ -643,7 +658,7 @@ bool calculaPadroes(std::string& aviso) {
         if (periodico(s)) {
             pd.periodo = periodoPadrao(sin.y, t - periodo / 2);
             pd.nivel = rms(pd.periodo, 0, pd.periodo.size());
-        } else if (s.classe == Classe::fricativa) {
+        } else if (s.classe == Classe::fricativa || s.classe == Classe::tepe) {
             long q = taxaSaida / 100;
             pd.nivel = std::sqrt(energiaMedia(sin.y, t - q, t + q));
         }
@@ -748,28 +763,38 @@ Unidade montaUnidade(const std::string& nome, std::string& aviso) {
     std::string simbFim = p.tipo == Tipo::difone ? p.y : p.tipo == Tipo::inicio ? p.x : "";
     if (!simbFim.empty() && periodico(simbolos[simbFim])) fundeComPadrao(u, padroes[simbFim].periodo, true);
     if (p.tipo == Tipo::inicio) suaviza(u, 3, 0);
-    if (p.tipo == Tipo::fim) {
-        // o fim de palavra toca ao menos a sobra mínima (500 amostras) sem
-        // chegar ao silêncio da sobra: o fonema se estende antes do decaimento
-        const size_t minimo = 500;
-        if (u.size() < minimo) {
-            size_t falta = minimo - u.size();
-            std::vector<float> extra;
-            if (periodico(sx)) {
-                // períodos inteiros do padrão: o começo da unidade está na fase 0
-                const auto& c = padroes[p.x].periodo;
-                falta = (falta + periodo - 1) / periodo * periodo;
-                for (size_t k = 0; k < falta; ++k) extra.push_back(c[k % periodo]);
-                // a extensão entra depois do primeiro período, que já é o padrão
-                size_t ponto = std::min(u.size(), static_cast<size_t>(periodo));
-                u.insert(u.begin() + static_cast<long>(ponto), extra.begin(), extra.end());
-            } else {
-                for (size_t k = 0; k < falta; ++k) extra.push_back(u[k % u.size()]);
-                u.insert(u.begin(), extra.begin(), extra.end());
-            }
+    // uma unidade encurtada toca ao menos a sobra mínima (500 amostras na
+    // velocidade normal): a mais curta que isso estica o fonema mais estável
+    // das pontas, sem chegar à sobra (que é do fonema seguinte ou silêncio)
+    const size_t minimo = 500;
+    if (comSobra && u.size() < minimo) {
+        bool noFim = p.tipo == Tipo::difone && estabilidade(simbolos[p.y]) > estabilidade(sx);
+        if (p.tipo == Tipo::inicio) noFim = true;
+        const Simbolo& se = noFim ? simbolos[simbFim] : sx;
+        const std::string& nomeSe = noFim ? simbFim : p.x;
+        size_t falta = minimo - u.size();
+        std::vector<float> extra;
+        size_t ponto;
+        if (periodico(se)) {
+            // períodos inteiros do padrão, encaixados na fase 0
+            const auto& c = padroes[nomeSe].periodo;
+            falta = (falta + periodo - 1) / periodo * periodo;
+            for (size_t k = 0; k < falta; ++k) extra.push_back(c[k % periodo]);
+            ponto = noFim ? u.size() - std::min(u.size(), static_cast<size_t>(periodo))
+                          : std::min(u.size(), static_cast<size_t>(periodo));
+        } else if (se.classe == Classe::oclusiva) {
+            extra.assign(falta, 0.0f);  // mais oclusão
+            ponto = noFim ? u.size() : 0;
+        } else {
+            // ruído (ou toque) do próprio fonema, espelhado
+            for (size_t k = 0; k < falta; ++k)
+                extra.push_back(noFim ? u[u.size() - 1 - k % u.size()] : u[k % u.size()]);
+            if (!noFim) std::reverse(extra.begin(), extra.end());
+            ponto = noFim ? u.size() : 0;
         }
-        suaviza(u, 0, 8);
+        u.insert(u.begin() + static_cast<long>(ponto), extra.begin(), extra.end());
     }
+    if (p.tipo == Tipo::fim) suaviza(u, 0, 8);
     // a sobra que o corte tira
     if (comSobra) {
         if (simbFim.empty()) {
@@ -777,7 +802,7 @@ Unidade montaUnidade(const std::string& nome, std::string& aviso) {
         } else if (periodico(simbolos[simbFim])) {
             const auto& c = padroes[simbFim].periodo;
             for (int k = 0; k < sobraUnidade; ++k) u.push_back(c[static_cast<size_t>(k % periodo)]);
-        } else if (simbolos[simbFim].classe == Classe::fricativa) {
+        } else if (simbolos[simbFim].classe == Classe::fricativa || simbolos[simbFim].classe == Classe::tepe) {
             // ruído do próprio fonema: o fim da unidade espelhado
             const size_t m = u.size();
             for (int k = 0; k < sobraUnidade; ++k) u.push_back(u[m - 1 - static_cast<size_t>(k) % m]);

@@ -36,7 +36,7 @@
 
 namespace {
 
-constexpr const char* versaoGerador = "gera-voz 17";
+constexpr const char* versaoGerador = "gera-voz 18";
 constexpr int taxaSaida = 11025;
 constexpr double nivelAlvo = 24.0;   // RMS da fala ativa, em passos de 8 bits
 constexpr double picoMaximo = 124.0;
@@ -735,8 +735,8 @@ Unidade montaUnidade(const std::string& nome, std::string& aviso) {
             b = static_cast<long>(s.y.size());
             double pico = 0;
             for (long k = a; k < b; ++k) pico = std::max(pico, double(std::fabs(s.y[static_cast<size_t>(k)])));
-            while (b > a && std::fabs(s.y[static_cast<size_t>(b - 1)]) < pico * 0.01) --b;
-            b = std::min(static_cast<long>(s.y.size()), b + taxaSaida / 200);
+            while (b > a && std::fabs(s.y[static_cast<size_t>(b - 1)]) < pico * 0.03) --b;
+            b = std::min(static_cast<long>(s.y.size()), b + taxaSaida / 500);
         } else {
             size_t iy = ix + 1;
             while (els[iy].dono != 1) ++iy;
@@ -748,6 +748,26 @@ Unidade montaUnidade(const std::string& nome, std::string& aviso) {
     // pares que o português não junta (dZ e d) podem cair um sobre o outro
     if (b - a < taxaSaida / 100) b = std::min(static_cast<long>(s.y.size()), a + taxaSaida / 20);
     u.assign(s.y.begin() + a, s.y.begin() + b);
+    // o silêncio digital que o espeak-ng põe entre a explosão do k e a vogal:
+    // fora (dentro da palavra só a oclusão cala, e ela fica nas pontas)
+    {
+        const size_t minimo = taxaSaida * 3 / 1000;
+        size_t i = 0;
+        while (i < u.size() && std::fabs(u[i]) < 2.0f) ++i;
+        while (i < u.size()) {
+            if (std::fabs(u[i]) >= 2.0f) {
+                ++i;
+                continue;
+            }
+            size_t j = i;
+            while (j < u.size() && std::fabs(u[j]) < 2.0f) ++j;
+            if (j < u.size() && j - i >= minimo) {
+                u.erase(u.begin() + static_cast<long>(i + 5), u.begin() + static_cast<long>(j));
+                j = i + 5;
+            }
+            i = j;
+        }
+    }
     const size_t n = u.size();
     // níveis das pontas ao padrão de cada fonema, numa rampa
     const size_t borda = std::min(n / 2, static_cast<size_t>(periodo));
@@ -794,7 +814,7 @@ Unidade montaUnidade(const std::string& nome, std::string& aviso) {
         }
         u.insert(u.begin() + static_cast<long>(ponto), extra.begin(), extra.end());
     }
-    if (p.tipo == Tipo::fim) suaviza(u, 0, 8);
+    if (p.tipo == Tipo::fim) suaviza(u, 0, 5);
     // a sobra que o corte tira
     if (comSobra) {
         if (simbFim.empty()) {

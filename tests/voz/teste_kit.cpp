@@ -240,4 +240,29 @@ TEST(RegrasDoKit, PalavrasComuns) {
     liberaRegras();
 }
 
+TEST(RegrasDoKit, ExcecoesConferidasComOEspeakVencemAsRegras) {
+    pastaTemporaria();
+    ASSERT_TRUE(carregaRegras("Z:" + std::string(PASTA_DADOS) + "/regras.rgr"));
+    ASSERT_TRUE(carregaExcecoes("Z:" + std::string(PASTA_DADOS) + "/portug.exc"));
+    struct Caso {
+        const char *palavra, *comExcecao, *soRegras;
+    };
+    const Caso casos[] = {
+        // e e o fechados onde a terminação pede aberto
+        {"governo", "[G G-/o o-/V V-/E e-/R R-/N N-/u. u.-]", "[G G-/o o-/V V-/E' e'-/R R-/N N-/u. u.-]"},
+        {"boca", "[B B-/O o-/K K-/a. a.-]", "[B B-/O' o'-/K K-/a. a.-]"},
+        // o plural acha o singular; o x de fixo e de aproximar
+        {"portas", "[P P-/O' o'-/R R-/T T-/a. a.-/S S-]", "[P P-/O o-/R R-/T T-/a. a.-/S S-]"},
+        {"fixo", "[F F-/I i-/K K-/S S-/u. u.-]", "[F F-/I i-/X X-/u. u.-]"},
+        {"aproximar", "[a a-/P P-/R2 R2-/o o-/S S-/i i-/M M-/A a-/R R-]",
+         "[a a-/P P-/R2 R2-/o o-/X X-/i i-/M M-/A a-/R R-]"},
+        // a pronúncia da exceção mantém o u de "gue" (sem ele o g viraria j)
+        {"guerra", "[G G-/E' e'-/RR RR-/a. a.-]", "[G G-/E' e'-/RR RR-/a. a.-]"},
+    };
+    for (const auto& c : casos) EXPECT_EQ(transcreve(c.palavra), c.comExcecao) << c.palavra;
+    carregaExcecoesTexto("");
+    for (const auto& c : casos) EXPECT_EQ(transcreve(c.palavra), c.soRegras) << c.palavra;
+    liberaRegras();
+}
+
 }  // namespace

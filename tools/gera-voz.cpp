@@ -36,11 +36,14 @@
 
 namespace {
 
-constexpr const char* versaoGerador = "gera-voz 18";
+constexpr const char* versaoGerador = "gera-voz 19";
 constexpr int taxaSaida = 11025;
 constexpr double nivelAlvo = 24.0;   // RMS da fala ativa, em passos de 8 bits
 constexpr double picoMaximo = 124.0;
 constexpr int velocidadeNormal = 175, velocidadeRapida = 290;
+// Altura dos sons de letras, números e avisos: com a entoação, a mediana fica
+// perto dos 110 Hz fixos das unidades do banco de difones.
+constexpr int tomFala = 60;
 
 // --- arquivos -----------------------------------------------------------------------
 
@@ -865,7 +868,7 @@ int uso() {
 
 // Um texto falado, aparado e no nível comum, em 8 bits.
 std::vector<uint8_t> falaTexto(const std::string& texto, int velocidade) {
-    sintetiza(texto, velocidade, 50, 50);
+    sintetiza(texto, velocidade, tomFala, 50);
     std::vector<float> y = reamostra(pcmAtual, 0, pcmAtual.size());
     apara(y);
     suaviza(y, 2, 5);

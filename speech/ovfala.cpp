@@ -73,7 +73,7 @@ const PadraoVelocidade padroes[6] = {
     {400, 500, 200, false, false},  // (não usado)
     {0, 500, 900, false, false},    // 1: devagar, palavras bem separadas
     {200, 500, 500, false, false},  // 2
-    {400, 500, 250, false, false},  // 3: normal
+    {400, 500, 100, false, false},  // 3: normal (9 ms entre palavras, como a fala corrida do espeak-ng)
     {750, 400, 120, false, false},  // 4: sílabas átonas bem curtas
     {500, 400, 80, true, false},    // 5: encurtada pelo tocador (metade dos períodos)
 };

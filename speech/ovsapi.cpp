@@ -1,11 +1,12 @@
 #include "speech/ovsapi.h"
 
 #include "console/OvCrt.h"
+#include "tts/uttsMarela.h"
 
 namespace {
 
 int tipoAtual = 5;
-const ServidorFala* portugues = nullptr;  // tipo 3
+const ServidorFala* portugues = &servidorMarela;  // tipo 3: o motor português
 const ServidorFala* sapi4 = nullptr;      // tipo 4
 const ServidorFala* sapi5 = nullptr;      // os demais
 const ServidorFala* sapi54 = nullptr;     // tipo 54

@@ -3,7 +3,9 @@
 // som pelo tocador (--audio=arquivo:) e a tecla que cala.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -198,6 +200,69 @@ TEST_F(Motor, FalaPeloTocadorEATeclaCala) {
     EXPECT_LT(comTecla, 22050u * 3);  // um pedaço: uns dois segundos
     EXPECT_EQ(leTecla(), 'x');
     servidorTermina();
+}
+
+// O laço de síntese com uma "biblioteca" de mentira nos pontos de entrada:
+// quanto ela devolve, em que pedaços o tocador recebe.
+std::vector<int> leituras;  // amostras de cada leitura depois da descarga
+size_t proximaLeitura = 0;
+bool descarregou = false;
+int erroDaEscrita = 0;
+std::vector<size_t> entregues;
+void anotaEntrega(size_t bytes) { entregues.push_back(bytes); }
+
+int escreveFalso(const char* linha) {
+    if (std::string(linha).find("erro") != std::string::npos) erroDaEscrita = 1;
+    return 0;
+}
+int descarregaFalso() {
+    descarregou = true;
+    return 0;
+}
+int leFalso(short* destino, int n) {
+    if (!descarregou || proximaLeitura >= leituras.size()) return 0;
+    int k = std::min(n, leituras[proximaLeitura++]);
+    for (int i = 0; i < k; ++i) destino[i] = 1000;
+    return k;
+}
+int ultimoErroFalso() { return std::exchange(erroDaEscrita, 0); }
+int reiniciaFalso() { return 0; }
+
+TEST_F(Motor, PedacosEntreguesAoTocador) {
+    ASSERT_TRUE(inicia());
+    write_MBR = escreveFalso;
+    flush_MBR = descarregaFalso;
+    read_MBR = leFalso;
+    lastError_MBR = ultimoErroFalso;
+    reset_MBR = reiniciaFalso;
+    defineAoEntregarMotor(anotaEntrega);
+    struct Caso {
+        std::vector<int> leituras;
+        std::vector<size_t> entregues;
+    };
+    const Caso casos[] = {
+        {{}, {}},                                   // nenhuma amostra: nada toca
+        {{50}, {256}},                              // 100 bytes: um bloco de 256, completado com zeros
+        {{20000, 20000, 20000}, {40000, 40000, 40000}},  // o pedaço vai antes de passar de 64 000 bytes
+        {{10000, 10000, 10000, 10000}, {60000, 20000}},
+        {{64000}, {128000}},                         // uma leitura cheia cabe inteira
+    };
+    for (const auto& c : casos) {
+        leituras = c.leituras;
+        proximaLeitura = 0;
+        descarregou = false;
+        entregues.clear();
+        EXPECT_TRUE(ttsFala("casa"));
+        EXPECT_EQ(entregues, c.entregues) << c.leituras.size();
+    }
+    // erro do sintetizador: a fala dá falso, mas o que saiu ainda toca
+    leituras = {50};
+    proximaLeitura = 0;
+    descarregou = false;
+    entregues.clear();
+    EXPECT_FALSE(ttsFala("erro"));
+    EXPECT_EQ(entregues, (std::vector<size_t>{256}));
+    liberaMbrola();  // os pontos de entrada falsos saem; ttsTermina não usa nenhum
 }
 
 // O MBROLA de verdade pelo motor inteiro.

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -46,6 +47,12 @@ const char* const avisos =
     "informa\xE7\xF5" "es. Pronto. Deseja gerar m tr\xEAs u das r\xE1" "dios encontradas? Mostrando resultado.";
 
 // --- o motor -------------------------------------------------------------------------------
+
+double cpuSegundos() {
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec / 1e9;
+}
 
 Relogio::time_point primeiroBloco;
 bool chegou = false;
@@ -122,8 +129,9 @@ void sinteseMotor(benchmark::State& state, bool mbrolaDeVerdade) {
     }
     const std::vector<std::string> linhas = linhasFonemas(avisos);
     std::vector<short> buf(64000);
-    double som = 0, tempo = 0;
+    double som = 0, tempo = 0, cpu = 0;
     for (auto _ : state) {
+        const double c0 = cpuSegundos();
         auto inicio = Relogio::now();
         reset_MBR();
         size_t amostras = 0;
@@ -134,9 +142,13 @@ void sinteseMotor(benchmark::State& state, bool mbrolaDeVerdade) {
             while ((n = read_MBR(buf.data(), static_cast<int>(buf.size()))) > 0) amostras += static_cast<size_t>(n);
         }
         tempo += std::chrono::duration<double>(Relogio::now() - inicio).count();
+        cpu += cpuSegundos() - c0;
         som += amostras / 16000.0;
     }
+    // por segundo de relógio e por segundo de CPU deste processo (o do
+    // programa mbrola, outro processo, não entra nesta conta)
     state.counters["som_s_por_s"] = som / tempo;
+    state.counters["som_s_por_cpu_s"] = som / cpu;
 }
 void BM_Sintese_Substituto(benchmark::State& state) { sinteseMotor(state, false); }
 BENCHMARK(BM_Sintese_Substituto)->Unit(benchmark::kMillisecond);
@@ -182,16 +194,19 @@ BENCHMARK(BM_PrimeiroBloco_Espeak)->UseManualTime()->Unit(benchmark::kMillisecon
 void BM_Sintese_Espeak(benchmark::State& state) {
     iniciaEspeak();
     const std::string utf8 = ansiParaUtf8(avisos);
-    double som = 0, tempo = 0;
+    double som = 0, tempo = 0, cpu = 0;
     for (auto _ : state) {
         amostrasEspeak = 0;
+        const double c0 = cpuSegundos();
         auto inicio = Relogio::now();
         espeak_Synth(utf8.c_str(), utf8.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, nullptr);
         espeak_Synchronize();
         tempo += std::chrono::duration<double>(Relogio::now() - inicio).count();
+        cpu += cpuSegundos() - c0;
         som += static_cast<double>(amostrasEspeak) / taxaEspeak;
     }
     state.counters["som_s_por_s"] = som / tempo;
+    state.counters["som_s_por_cpu_s"] = som / cpu;
 }
 BENCHMARK(BM_Sintese_Espeak)->Unit(benchmark::kMillisecond);
 

@@ -256,6 +256,7 @@ bool iniciaProcesso(const std::string& bancoHost) {
     posix_spawn_file_actions_adddup2(&acoes, pe[0], 0);
     posix_spawn_file_actions_adddup2(&acoes, ps[1], 1);
     posix_spawn_file_actions_adddup2(&acoes, pr[1], 2);
+    posix_spawn_file_actions_addclosefrom_np(&acoes, 3);  // o mbrola não fica com arquivos nossos
     pid_t pid = -1;
     int e = posix_spawn(&pid, prog.c_str(), &acoes, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&acoes);

@@ -231,18 +231,13 @@ bool ttsFala(std::string_view texto) {
     const bool rapido = modoRapido(), corte = modoCorte();
     defineModoRapido(false);
     defineModoCorte(false);
-    bool ok = true;
+    bool ok = true, calado = false;
     reset_MBR();
     cheio = 0;
     for (size_t i = 0; i < linhas.size(); ++i) {
         const bool ultima = i + 1 == linhas.size();
         if (linhas[i].empty() && !ultima) continue;
-        // uma tecla esperando cala o motor: não há por que sintetizar o resto
-        if (!gravandoArquivo && teclaInterrompe() && teclaPronta()) {
-            reset_MBR();
-            cheio = 0;
-            break;
-        }
+        if (calado) break;
         const std::string linha = linhas[i] + "\r\n";
         write_MBR(linha.c_str());
         if (lastError_MBR() != 0) {
@@ -264,6 +259,12 @@ bool ttsFala(std::string_view texto) {
                 if (cheio + bytes >= porcaoTocar && cheio > 0) {
                     entrega(cheio);
                     cheio = 0;
+                    // uma tecla cortou o som: não há por que sintetizar o resto
+                    if (teclaInterrompe() && teclaPronta()) {
+                        calado = true;
+                        reset_MBR();
+                        break;
+                    }
                 }
                 std::memcpy(tocar + 44 + cheio, leitura, bytes);
                 cheio += bytes;
@@ -277,7 +278,7 @@ bool ttsFala(std::string_view texto) {
             bytes = static_cast<size_t>(n) * 2;
         }
     }
-    if (!gravandoArquivo && cheio > 0) {
+    if (!gravandoArquivo && cheio > 0 && !calado) {
         if (cheio < 256) {
             std::memset(tocar + 44 + cheio, 0, 256 - cheio);
             cheio = 256;

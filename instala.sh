@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Instala os pacotes Debian que faltam para construir, rodar e testar.
-# Uso: ./instala.sh [programa|testes]
+# Uso: ./instala.sh [programa|pacote|testes]
 set -euo pipefail
 
 PACOTES_PROGRAMA=(
@@ -9,6 +9,7 @@ PACOTES_PROGRAMA=(
   libssl-dev ca-certificates openssl
   espeak-ng libespeak-ng-dev
   libx11-dev xdg-utils python3
+  libxtst-dev libatspi2.0-dev at-spi2-core
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-tools
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   nlohmann-json3-dev
@@ -18,6 +19,11 @@ PACOTES_TESTES=(
   xvfb xdotool x11-utils imagemagick tmux
   sox lua5.4 wbrazilian curl jq
   clang libclang-rt-14-dev
+  x11-xkb-utils jwm wmctrl dbus python3-gi gir1.2-gtk-3.0
+)
+# para construir e conferir o pacote Debian (pacote/constroi-deb.sh)
+PACOTES_PACOTE=(
+  dpkg-dev lintian desktop-file-utils appstream man-db
 )
 # Só nas seções contrib e non-free do Debian: o MBROLA e a voz br4, para os
 # testes da ligação com o MBROLA de verdade. As duas seções valem só para esta
@@ -26,10 +32,13 @@ PACOTES_CONTRIB_TESTES=(mbrola mbrola-br4)
 
 quais=("${PACOTES_PROGRAMA[@]}")
 contrib=()
-if [ "${1:-programa}" = testes ]; then
-  quais+=("${PACOTES_TESTES[@]}")
-  contrib=("${PACOTES_CONTRIB_TESTES[@]}")
-fi
+case "${1:-programa}" in
+  testes)
+    quais+=("${PACOTES_TESTES[@]}" "${PACOTES_PACOTE[@]}")
+    contrib=("${PACOTES_CONTRIB_TESTES[@]}")
+    ;;
+  pacote) quais+=("${PACOTES_PACOTE[@]}") ;;
+esac
 
 # os pacotes de uma lista que ainda não estão instalados
 que_faltam() {

@@ -37,7 +37,7 @@ namespace {
 const char* const uso =
     "Uso: redato [opções] [/L] ARQUIVO\n"
     "Mostra o texto do ARQUIVO (Windows-1252 ou UTF-8) no console e o fala linha a linha.\n"
-    "Esc sai; as teclas estão no README.\n";
+    "Esc sai; as teclas estão em \"man redato\" e no README.\n";
 
 std::string ansi(std::string_view utf8) {
     std::string r;

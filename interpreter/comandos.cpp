@@ -14,5 +14,6 @@ void registraComandos() {
     rx::registraComandosProgramas();
     rx::registraComandosAplicativo();
     rx::registraComandosRede();
+    rx::registraComandosAutomacao();
     registraReinicio(reiniciaCanais);
 }

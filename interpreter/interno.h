@@ -175,6 +175,7 @@ void registraComandosMidia();
 void registraComandosProgramas();
 void registraComandosAplicativo();
 void registraComandosRede();
+void registraComandosAutomacao();
 
 // SEJA e as funções de valor: a palavra de função no começo do texto.
 bool ehFuncaoDeValor(std::string_view textoMaiusculo);

@@ -1,9 +1,13 @@
 #include "tts/kitVoz.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
+#include <vector>
 
 #include "platform/ambiente/ambiente.h"
 #include "platform/caminhos/caminhos.h"
@@ -13,7 +17,17 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const marca = "ovbase/som/kit.versao";
-const char* const pastasKit[] = {"ovbase/som/letras", "ovbase/som/difones", "sintoniza/som"};
+// No drive C:: a assinatura e a pasta da origem copiada e o conteúdo de cada
+// arquivo do kit.
+const char* const manifesto = "ovbase/som/kit.arquivos";
+// O banco de difones casa com as suas regras: é sempre trocado inteiro.
+const char* const pastaTrocaTudo = "ovbase/som/difones/";
+
+struct ArquivoKit {
+    std::string relativo;  // com barras, a partir da raiz do kit
+    uintmax_t tamanho;
+    int64_t quando;
+};
 
 std::string leMarca(const fs::path& raiz) {
     std::ifstream f(raiz / marca);
@@ -25,6 +39,100 @@ std::string leMarca(const fs::path& raiz) {
 bool temKit(const fs::path& raiz) {
     std::error_code e;
     return !raiz.empty() && fs::exists(raiz / marca, e);
+}
+
+uint64_t fnv(uint64_t h, const char* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        h ^= static_cast<unsigned char>(p[i]);
+        h *= 1099511628211ULL;
+    }
+    return h;
+}
+constexpr uint64_t fnvInicio = 1469598103934665603ULL;
+
+// Impressão digital do conteúdo (0: não se lê).
+uint64_t impressaoArquivo(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    if (!f) return 0;
+    uint64_t h = fnvInicio;
+    char buf[65536];
+    while (f.read(buf, sizeof buf) || f.gcount() > 0) h = fnv(h, buf, static_cast<size_t>(f.gcount()));
+    return h;
+}
+
+std::string hex(uint64_t v) {
+    char s[17];
+    std::snprintf(s, sizeof s, "%016llx", static_cast<unsigned long long>(v));
+    return s;
+}
+
+// Arquivos comuns da origem, em ordem (elos e o manifesto ficam de fora).
+std::vector<ArquivoKit> listaKit(const fs::path& origem) {
+    std::vector<ArquivoKit> r;
+    std::error_code e;
+    for (auto it = fs::recursive_directory_iterator(origem, e); !e && it != fs::recursive_directory_iterator();
+         it.increment(e)) {
+        std::error_code e2;
+        if (!it->is_regular_file(e2) || it->is_symlink(e2)) continue;
+        std::string rel = fs::relative(it->path(), origem, e2).generic_string();
+        if (e2 || rel == manifesto || rel.find('\n') != std::string::npos) continue;
+        auto quando = it->last_write_time(e2).time_since_epoch().count();
+        r.push_back({rel, it->file_size(e2), static_cast<int64_t>(quando)});
+    }
+    std::sort(r.begin(), r.end(), [](const ArquivoKit& a, const ArquivoKit& b) { return a.relativo < b.relativo; });
+    return r;
+}
+
+// Muda quando um arquivo da origem muda, aparece ou some (sem ler o conteúdo).
+std::string assinatura(const std::vector<ArquivoKit>& arquivos) {
+    uint64_t h = fnvInicio;
+    for (const auto& a : arquivos) {
+        std::string s = a.relativo + '\0' + std::to_string(a.tamanho) + '\0' + std::to_string(a.quando) + '\n';
+        h = fnv(h, s.data(), s.size());
+    }
+    return hex(h);
+}
+
+struct Manifesto {
+    bool existe = false;
+    std::string assinatura;
+    std::map<std::string, uint64_t> conteudo;  // caminho relativo -> impressão do que o kit pôs ali
+};
+
+Manifesto leManifesto(const fs::path& raiz) {
+    Manifesto m;
+    std::ifstream f(raiz / manifesto);
+    if (!f) return m;
+    m.existe = true;
+    std::string l;
+    if (std::getline(f, l) && l.rfind("assinatura ", 0) == 0) m.assinatura = l.substr(11);
+    while (std::getline(f, l)) {
+        // "IMPRESSAO caminho": 16 algarismos hexadecimais, um branco, o caminho
+        if (l.size() < 18 || l[16] != ' ' ||
+            l.find_first_not_of("0123456789abcdef") != 16)
+            continue;
+        m.conteudo[l.substr(17)] = std::strtoull(l.substr(0, 16).c_str(), nullptr, 16);
+    }
+    return m;
+}
+
+// Só a assinatura (a primeira linha), para a partida de todo dia.
+std::string assinaturaGravada(const fs::path& raiz) {
+    std::ifstream f(raiz / manifesto);
+    std::string l;
+    if (std::getline(f, l) && l.rfind("assinatura ", 0) == 0) return l.substr(11);
+    return {};
+}
+
+// Cópia por um arquivo temporário: quem lê nunca vê um arquivo pela metade, e
+// um elo posto pelo usuário é trocado, não o arquivo para onde ele aponta.
+void copia(const fs::path& de, const fs::path& para) {
+    std::error_code e;
+    fs::create_directories(para.parent_path(), e);
+    fs::path tmp = para;
+    tmp += ".kit-novo";
+    if (fs::copy_file(de, tmp, fs::copy_options::overwrite_existing, e)) fs::rename(tmp, para, e);
+    if (e) fs::remove(tmp, e);
 }
 
 }  // namespace
@@ -60,26 +168,51 @@ bool instalaKitVoz() {
     std::error_code e;
     if (fs::equivalent(origem, destino, e)) return true;
     std::string versao = leMarca(origem);
-    if (temKit(destino) && leMarca(destino) == versao) return true;
-    for (const char* pasta : pastasKit) {
-        fs::path de = fs::path(origem) / pasta, para = destino / pasta;
-        if (!fs::is_directory(de, e)) continue;
-        bool trocaTudo = std::string(pasta) == "ovbase/som/difones";
-        for (auto it = fs::recursive_directory_iterator(de, e); !e && it != fs::recursive_directory_iterator();
-             it.increment(e)) {
-            fs::path rel = fs::relative(it->path(), de, e);
-            fs::path alvo = para / rel;
-            if (it->is_directory(e)) {
-                fs::create_directories(alvo, e);
-                continue;
+    std::vector<ArquivoKit> arquivos = listaKit(origem);
+    std::string assina = assinatura(arquivos);
+    if (temKit(destino) && leMarca(destino) == versao && assinaturaGravada(destino) == assina) return true;
+
+    Manifesto anterior = leManifesto(destino);
+    // drive C: de antes do manifesto: o que mudou depois da marca é do usuário
+    bool semManifesto = !anterior.existe && temKit(destino);
+    fs::file_time_type horaMarca;
+    if (semManifesto) horaMarca = fs::last_write_time(destino / marca, e);
+
+    std::string novo = "assinatura " + assina + "\norigem " + origem + "\n";
+    std::map<std::string, bool> noKit;
+    for (const auto& a : arquivos) {
+        if (a.relativo == marca) continue;
+        noKit[a.relativo] = true;
+        fs::path de = fs::path(origem) / a.relativo, para = destino / a.relativo;
+        uint64_t daOrigem = impressaoArquivo(de);
+        if (daOrigem == 0) continue;  // ilegível: fica de fora deste kit
+        bool troca;
+        if (!fs::exists(para, e)) {
+            troca = true;
+        } else {
+            uint64_t atual = impressaoArquivo(para);
+            if (atual == daOrigem) troca = false;
+            else if (a.relativo.rfind(pastaTrocaTudo, 0) == 0) troca = true;
+            else if (semManifesto) troca = fs::last_write_time(para, e) <= horaMarca;
+            else {
+                // troca só o que está como o kit anterior deixou
+                auto it = anterior.conteudo.find(a.relativo);
+                troca = it != anterior.conteudo.end() && it->second == atual;
             }
-            fs::create_directories(alvo.parent_path(), e);
-            if (trocaTudo || !fs::exists(alvo, e))
-                fs::copy_file(it->path(), alvo, fs::copy_options::overwrite_existing, e);
         }
+        if (troca) copia(de, para);
+        novo += hex(daOrigem) + " " + a.relativo + "\n";
     }
+    // o que saiu do kit e o usuário não mudou vai embora
+    for (const auto& [rel, impressao] : anterior.conteudo) {
+        fs::path r = rel;
+        if (noKit.count(rel) || r.is_absolute() || std::count(r.begin(), r.end(), fs::path("..")) > 0) continue;
+        if (impressaoArquivo(destino / r) == impressao) fs::remove(destino / r, e);
+    }
+
     // a marca por último: um kit copiado pela metade é copiado de novo
     fs::create_directories((destino / marca).parent_path(), e);
+    std::ofstream(destino / manifesto) << novo;
     std::ofstream(destino / marca) << versao;
     return true;
 }

@@ -2,11 +2,15 @@
 #pragma once
 #include <string>
 
-// Põe o kit no drive C: quando falta ali (primeira execução) ou quando o kit
-// de origem é de outra versão: arquivos que faltam são copiados; o banco de
-// difones com as suas regras e exceções é sempre trocado junto, para casar
-// com as regras. Gravações que o usuário pôs no lugar das do kit ficam.
-// Falso quando não há kit de origem nem kit no drive C:.
+// Põe o kit (a pasta de origem inteira) no drive C: quando falta ali (primeira
+// execução) ou quando a origem mudou (outra versão, pacote atualizado): o que
+// falta é copiado; o que está como o kit anterior deixou é trocado pelo novo;
+// o que saiu do kit e ninguém mudou é apagado; o banco de difones com as suas
+// regras e exceções é sempre trocado junto, para casar com as regras.
+// Gravações que o usuário pôs no lugar das do kit ficam. O drive C: guarda em
+// ovbase\som\kit.arquivos a assinatura e a pasta da origem e o conteúdo de
+// cada arquivo copiado; sem ele (drive C: mais antigo), o que mudou depois de
+// kit.versao é do usuário. Falso quando não há kit de origem nem kit no drive C:.
 bool instalaKitVoz();
 // Pasta do hospedeiro que faz de drive C: do kit de origem (vazia: nenhum).
 // Com $SINTONIZA_KIT definida, só ela vale; senão procura junto do executável

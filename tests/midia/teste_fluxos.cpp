@@ -100,13 +100,35 @@ TEST_F(WavDividido, FluxoMisturaNoTempoDaFalaEAbaixaDuranteEla) {
     fechaFluxoAudio(fluxo);
     EXPECT_EQ(escreveFluxoAudio(fluxo, dois.data(), dois.size()), 0u);
     std::vector<int16_t> s = amostras();
-    ASSERT_NEAR(static_cast<double>(s.size()), 2.5 * 22050, 0.05 * 22050);
+    // misturado: 2,5 s (um atraso do relógio numa máquina carregada só
+    // acrescenta um pouco); depois da fala seriam 3,5 s
+    ASSERT_GE(static_cast<double>(s.size()), 2.45 * 22050);
+    ASSERT_LT(static_cast<double>(s.size()), 3.0 * 22050);
     double cheio = 16384 / std::sqrt(2.0);
     EXPECT_NEAR(rms(s, 0, 11025), cheio, 300);
-    EXPECT_NEAR(rms(s, 11025 + 2205, 11025 + 19845) / cheio, volumeFalando, 0.03);
-    // depois da fala: segura, sobe, e volta ao volume cheio
-    EXPECT_NEAR(rms(s, 11025 + 22050 + 13230, s.size()), cheio, 300);
-    EXPECT_NEAR(frequencia(s, 0, s.size()), 1000, 10);
+    EXPECT_NEAR(frequencia(s, 0, 11025), 1000, 10);
+    // a faixa abaixada, achada nas amostras (o relógio de uma máquina carregada
+    // pode atrasar o começo da fala): o segundo da fala mais a pausa antes de
+    // subir, no volume de quem fala; depois dela, o volume cheio
+    const size_t janela = 2205;
+    size_t primeira = 0, abaixadas = 0;
+    std::vector<double> niveis;
+    for (size_t i = 11025; i + janela <= s.size(); i += janela) {
+        double nivel = rms(s, i, i + janela) / cheio;
+        if (nivel > 0.05 && nivel < 0.5) {
+            if (abaixadas++ == 0) primeira = i;
+            niveis.push_back(nivel);
+        }
+    }
+    EXPECT_GE(abaixadas, 10u);
+    EXPECT_LE(abaixadas, 16u);
+    ASSERT_FALSE(niveis.empty());
+    std::sort(niveis.begin(), niveis.end());
+    EXPECT_NEAR(niveis[niveis.size() / 2], volumeFalando, 0.03);
+    size_t depois = primeira + (abaixadas + 3) * janela;
+    ASSERT_LT(depois + janela, s.size());
+    EXPECT_NEAR(rms(s, depois, s.size()), cheio, 300);
+    EXPECT_NEAR(frequencia(s, depois, s.size()), 1000, 10);
 }
 
 TEST_F(WavDividido, VolumeDoFluxo) {

@@ -21,7 +21,6 @@
 #include <map>
 #include <numeric>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -450,24 +449,6 @@ int main(int argc, char** argv) {
         if (!f) return 1;
     }
     bool ok = true;
-    // a versão do kit do motor: muda quando muda qualquer arquivo dele
-    {
-        uint64_t h = 1469598103934665603ull;
-        auto mistura = [&h](const std::string& s) {
-            for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
-        };
-        mistura(espeak_Info(nullptr));
-        for (const char* ext : {".nrl", ".exc", ".abr", ".pro"}) {
-            std::ifstream f(fs::path(dados) / (base + ext), std::ios::binary);
-            std::stringstream s;
-            s << f.rdbuf();
-            mistura(s.str());
-        }
-        mistura(std::to_string(banco.amostras.size()) + "/" + std::to_string(banco.difones.size()));
-        char texto[32];
-        std::snprintf(texto, sizeof texto, "%016llx", static_cast<unsigned long long>(h));
-        std::ofstream(saida + "/kit.versao") << "motor " << texto << "\n";
-    }
     for (const char* ext : {".nrl", ".exc", ".abr", ".pro"}) ok &= copia(fs::path(dados) / (base + ext), fs::path(saida) / (base + ext));
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     std::cerr << "corta-difones: " << banco.difones.size() << " difones de " << textos.size() << " portadoras em " << s

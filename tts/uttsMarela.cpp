@@ -5,9 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "console/OvCrt.h"
 #include "platform/caminhos/caminhos.h"
@@ -25,8 +22,6 @@
 #include "tts/uttsPreproc.h"
 #include "tts/uttsProsodia.h"
 
-namespace fs = std::filesystem;
-
 char ttsErro[256] = "";
 
 namespace {
@@ -34,7 +29,6 @@ namespace {
 constexpr size_t amostrasLeitura = 64000;
 constexpr size_t capacidadeTocar = 128000;
 constexpr size_t porcaoTocar = 64000;
-constexpr const char* pastaKitMotor = "ovbase/marelatts";
 
 double fatorTom = 1.0, fatorDuracao = 1.0;
 std::string arquivoSaida;
@@ -304,35 +298,9 @@ const ConfigMarela& configMarela() {
     return config;
 }
 
-bool instalaKitMotor() {
-    std::error_code e;
-    const fs::path destino = fs::path(raizC()) / pastaKitMotor;
-    const std::string origemKit = origemKitVoz();
-    auto versao = [](const fs::path& pasta) {
-        std::ifstream f(pasta / "kit.versao");
-        std::stringstream s;
-        s << f.rdbuf();
-        return s.str();
-    };
-    if (origemKit.empty()) return fs::exists(destino / "kit.versao", e);
-    const fs::path origem = fs::path(origemKit) / pastaKitMotor;
-    const std::string v = versao(origem);
-    if (v.empty()) return fs::exists(destino / "kit.versao", e);
-    if (fs::equivalent(origem, destino, e) || versao(destino) == v) return true;
-    fs::create_directories(destino, e);
-    for (auto it = fs::directory_iterator(origem, e); !e && it != fs::directory_iterator(); it.increment(e)) {
-        if (!it->is_regular_file(e) || it->path().filename() == "kit.versao") continue;
-        fs::copy_file(it->path(), destino / it->path().filename(), fs::copy_options::overwrite_existing, e);
-        if (e) return false;
-    }
-    // a marca por último: uma cópia pela metade é refeita
-    std::ofstream(destino / "kit.versao") << v;
-    return true;
-}
-
 bool marelaInicia(int, int velocidade, int tom, const std::string& arquivo) {
     leConfiguracao();
-    instalaKitMotor();
+    instalaKitVoz();  // o kit da voz traz os arquivos do motor (c:\ovbase\marelatts)
     ttsDefineSaida(arquivo);
     const std::string p = config.pasta + config.base;
     bool ok = ttsInicia(config.banco, p + ".nrl", p + ".exc", p + ".dfn", p + ".pro", p + ".abr");

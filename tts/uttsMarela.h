@@ -37,9 +37,6 @@ struct ConfigMarela {
     std::string banco, pasta, base;
 };
 const ConfigMarela& configMarela();
-// Copia os arquivos do motor do kit para c:\ovbase\marelatts quando faltam ou
-// mudaram de versão. Falso quando não há kit de origem nem cópia no drive C:.
-bool instalaKitMotor();
 
 // --- testes e medidas ----------------------------------------------------------------
 // Chamada a cada imagem entregue ao tocador (bytes de amostras).

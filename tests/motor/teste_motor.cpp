@@ -16,6 +16,7 @@
 #include "speech/ovsapi.h"
 #include "speech/ovwav.h"
 #include "tests/motor/apoio.h"
+#include "tts/kitVoz.h"
 #include "tts/mbrola.h"
 #include "tts/uttsMarela.h"
 #include "tts/uttsProsodia.h"
@@ -53,7 +54,7 @@ protected:
                 const std::string& difones = arquivoKitWin("portug.dfn"),
                 const std::string& prosodia = arquivoKitWin("portug.pro"),
                 const std::string& abreviaturas = arquivoKitWin("portug.abr")) {
-        instalaKitMotor();  // o banco em c:\\ovbase\\marelatts
+        instalaKitVoz();  // o banco em c:\\ovbase\\marelatts
         return ttsInicia("br4", regras, excecoes, difones, prosodia, abreviaturas);
     }
     std::string registro;
@@ -88,11 +89,12 @@ TEST_F(Motor, ErrosDePartida) {
     ASSERT_TRUE(inicia());
     EXPECT_STREQ(ttsErro, "");
     ttsTermina();
-    std::remove((raizC() + "/ovbase/marelatts/br4").c_str());
+    const std::string banco = raizC() + "/ovbase/marelatts/br4";
+    ASSERT_EQ(std::rename(banco.c_str(), (banco + ".fora").c_str()), 0);
     EXPECT_FALSE(ttsInicia("br4", arquivoKitWin("portug.nrl"), arquivoKitWin("portug.exc"),
                            arquivoKitWin("portug.dfn"), arquivoKitWin("portug.pro"), arquivoKitWin("portug.abr")));
     EXPECT_STREQ(ttsErro, "");
-    std::remove((raizC() + "/ovbase/marelatts/kit.versao").c_str());
+    std::rename((banco + ".fora").c_str(), banco.c_str());
 }
 
 TEST_F(Motor, FalaNumArquivo) {

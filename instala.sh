@@ -7,12 +7,13 @@ PACOTES_PROGRAMA=(
   build-essential cmake ninja-build pkg-config ccache
   libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-dejavu-core
   libssl-dev ca-certificates openssl
-  espeak-ng libespeak-ng-dev
+  espeak-ng libespeak-ng-dev libspeechd-dev
   libx11-dev xdg-utils python3
   libxtst-dev libatspi2.0-dev at-spi2-core
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-tools
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   nlohmann-json3-dev
+  libfluidsynth-dev timgm6mb-soundfont libjpeg62-turbo-dev
 )
 PACOTES_TESTES=(
   libgtest-dev libbenchmark-dev
@@ -20,6 +21,7 @@ PACOTES_TESTES=(
   sox lua5.4 wbrazilian curl jq
   clang libclang-rt-14-dev
   x11-xkb-utils jwm wmctrl dbus python3-gi gir1.2-gtk-3.0
+  speech-dispatcher speech-dispatcher-espeak-ng
 )
 # para construir e conferir o pacote Debian (pacote/constroi-deb.sh)
 PACOTES_PACOTE=(

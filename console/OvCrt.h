@@ -57,7 +57,7 @@ void copiaTexto(std::string_view textoAnsi);
 // Copia o texto da área de transferência, no máximo capacidade - 1 bytes.
 std::string colaTexto(size_t capacidade);
 bool carregaBmp(const std::string& nomeArquivoAnsi);
-bool carregaBmpMemoria(const uint8_t* dados, size_t n);  // mesmo leitor, para testes
+bool carregaBmpMemoria(const uint8_t* dados, size_t n);  // mesmo leitor, de um BMP na memória
 void mostraImagem(int x, int y);
 void removeImagem();
 

@@ -11,6 +11,7 @@ void registraComandos() {
     rx::registraComandosArquivos();
     rx::registraComandosDialogo();
     rx::registraComandosMidia();
+    rx::registraComandosDispositivos();
     rx::registraComandosProgramas();
     rx::registraComandosAplicativo();
     rx::registraComandosRede();

@@ -172,6 +172,7 @@ void registraComandosConsole();
 void registraComandosArquivos();
 void registraComandosDialogo();
 void registraComandosMidia();
+void registraComandosDispositivos();
 void registraComandosProgramas();
 void registraComandosAplicativo();
 void registraComandosRede();

@@ -416,6 +416,12 @@ void terminaFala() {
 
 void fala(std::string_view texto) {
     if (!texto.empty()) registra("fala", texto);
+    if (sintetizadorAtivo && servidorPerdido()) {
+        // o servidor caiu ou parou de responder: a voz gravada assume
+        servidorTermina();
+        sintetizadorAtivo = false;
+        registra("voz", "de volta \xE0 voz gravada");
+    }
     if (sintetizadorAtivo) {
         while (falando()) esperaMensagem(20);
         if (!teclaPronta()) {

@@ -9,6 +9,7 @@ enum IdMensagem : int {
     msgNotificaTecla = 78,      // poeTecla acorda um leTecla adormecido
     msgAcordaFala = 1123,       // paraFala acorda uma espera
     msgSapi5 = 2980,            // o SAPI 5 mantém o laço de mensagens vivo
+    msgVozEspeak = 1124,        // a voz do espeak-ng pede mais áudio para o tocador
     msgBlocoAudio = 0x3BD,      // MM_WOM_DONE: um bloco de áudio voltou (a = índice, b = erro)
     msgMidia = 0x3B9,           // MM_MCINOTIFY: uma mídia tem novidades (a = identificador, 0 = relógio)
     msgSair = 0x12,             // WM_QUIT

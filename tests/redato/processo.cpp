@@ -84,9 +84,11 @@ bool ProgramaTexto::esperaRegistro(const std::string& prefixo, size_t n, int ms)
 }
 
 void ProgramaTexto::esperaQuieto() {
+    // a pausa falada de um ponto ("3. Guitarra FM") passa de 200 ms numa
+    // máquina carregada: quieto é mais do que isso
     long antes = tamanho(registro_);
     int quieto = 0;
-    for (int t = 0; t < 10000 && quieto < 250; t += 25) {
+    for (int t = 0; t < 10000 && quieto < 600; t += 25) {
         dorme(25);
         long agora = tamanho(registro_);
         quieto = agora == antes ? quieto + 25 : 0;

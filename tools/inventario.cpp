@@ -4,39 +4,23 @@
 #include "tts/ovTradut.h"
 
 std::set<std::string> inventarioDeUnidades(std::vector<std::string>* longos) {
-    // Saídas das regras: "abertas" (sem branco: juntam-se à sílaba seguinte) e
-    // "fechos" (o trecho até o primeiro branco fecha uma sílaba).
-    std::set<std::string> abertas, fechos, inteiras;
+    // saídas distintas; as vazias não formam unidade e as sem branco só
+    // emendam as vizinhas (entram no meio de um par)
+    std::set<std::string> comBranco, semBranco;
     for (const auto& r : regrasCarregadas()) {
-        const std::string& s = r.saida;
-        inteiras.insert(s);
-        size_t b = s.find(' ');
-        if (b == std::string::npos) {
-            abertas.insert(s);
-        } else {
-            fechos.insert(s.substr(0, b));
-            size_t ult = s.find_last_of(' ');
-            if (ult + 1 < s.size()) abertas.insert(s.substr(ult + 1));
+        if (r.saida.empty()) continue;
+        (r.saida.find(' ') == std::string::npos ? semBranco : comBranco).insert(r.saida);
+    }
+    std::vector<std::string> transcricoes;
+    std::vector<std::string> todas(comBranco.begin(), comBranco.end());
+    todas.insert(todas.end(), semBranco.begin(), semBranco.end());
+    for (const auto& a : todas) {
+        transcricoes.push_back("[" + a + "]");
+        for (const auto& b : todas) {
+            transcricoes.push_back("[" + a + "/" + b + "]");
+            for (const auto& m : semBranco) transcricoes.push_back("[" + a + "/" + m + "/" + b + "]");
         }
     }
-    abertas.erase("");
-    std::vector<std::string> transcricoes;
-    std::vector<std::string> simples;  // aberturas de um caractere
-    for (const auto& a : abertas)
-        if (a.size() == 1) simples.push_back(a);
-    for (const auto& f : fechos) {
-        transcricoes.push_back("[" + f + " ]");
-        for (const auto& a : abertas) transcricoes.push_back("[" + a + "/" + f + " ]");
-        for (const auto& a : simples)
-            for (const auto& b : simples) transcricoes.push_back("[" + a + "/" + b + "/" + f + " ]");
-    }
-    // consoantes no fim da palavra, e cada saída inteira como palavra
-    for (const auto& a : abertas) transcricoes.push_back("[a /" + a + "]");
-    // (uma saída só de consoantes nunca é palavra inteira: a palavra seria soletrada)
-    for (const auto& s : inteiras)
-        if (s.find_first_of("aeiouAEIOU") != std::string::npos) transcricoes.push_back("[" + s + "]");
-    // a tônica (maiúscula) não muda o nome, só o modo: basta a forma escrita
-
     std::set<std::string> nomes;
     for (const auto& t : transcricoes) {
         for (const auto& p : unidadesPedidas(t, false)) {
@@ -51,6 +35,5 @@ std::set<std::string> inventarioDeUnidades(std::vector<std::string>* longos) {
             nomes.insert(n);
         }
     }
-    nomes.insert("$NN");
     return nomes;
 }

@@ -6,7 +6,8 @@
 #include <vector>
 
 // Nomes (em maiúsculas, com o "$") que as saídas das regras carregadas
-// produzem, sozinhas, depois de um ataque de uma ou duas consoantes e no fim
-// da palavra; mais "$NN", que a decomposição de um nome com TIL usa.
-// Nomes com mais de 8 caracteres não cabem no índice: vão para longos.
+// produzem sozinhas, duas a duas e com uma saída sem branco no meio: cada
+// unidade vai de um branco ao seguinte, e toda saída com branco fecha a
+// unidade anterior e abre a seguinte. Nomes com mais de 8 caracteres não
+// cabem no índice: vão para longos.
 std::set<std::string> inventarioDeUnidades(std::vector<std::string>* longos = nullptr);

@@ -37,6 +37,13 @@ std::minstd_rand aleatorio(12345);
 
 // Em análise, os pedidos vão para cá em vez de virar som.
 std::vector<PedidoUnidade>* pedidos = nullptr;
+// Onde começou cada pedaço da fala em curso (para as análises).
+std::vector<PedacoFalado> pedacos;
+size_t amostrasDescarregadas = 0;
+
+void anotaPedaco(const std::string& nome) {
+    pedacos.push_back({amostrasDescarregadas + (posicao - tamCabecalho), nome});
+}
 
 bool ehVogal(char c) { return std::strchr("AEIOUaeiou", c) && c; }
 bool ehVogalMaiuscula(char c) { return c && std::strchr("AEIOU", c); }
@@ -77,6 +84,7 @@ std::string comBarra(std::string s) {
 
 void descarrega() {
     if (posicao <= tamCabecalho) return;
+    amostrasDescarregadas += posicao - tamCabecalho;
     cabecalhoWav8Mono(buffer.data(), static_cast<uint32_t>(posicao - tamCabecalho));
     tocaWavMemoriaEspera(buffer.data(), posicao);
     posicao = tamCabecalho;
@@ -105,6 +113,10 @@ void silencio(int n) {
     }
     uint8_t bloco[100];
     std::memset(bloco, 128, sizeof bloco);
+    if (n >= 100) {
+        garante(100);
+        anotaPedaco("");
+    }
     for (int i = 0; i < n / 100; ++i) acrescenta(bloco, sizeof bloco);
 }
 
@@ -155,6 +167,10 @@ void tocaNome(std::string nome, int modo, double fator, int profundidade = 0) {
     if (nome[0] == '_') {
         std::vector<uint8_t> a;
         if (leSomLetra(nome, a)) {
+            if (!a.empty()) {
+                garante(std::min(a.size(), tamBuffer - tamCabecalho));
+                anotaPedaco(nome);
+            }
             acrescenta(a.data(), a.size());
             return;
         }
@@ -170,6 +186,8 @@ void tocaNome(std::string nome, int modo, double fator, int profundidade = 0) {
         size_t ini = r->deslocamento;
         if (ini >= dados.size()) return;
         size_t qtd = std::min<size_t>(static_cast<size_t>(n), dados.size() - ini);
+        garante(std::min(qtd, tamBuffer - tamCabecalho));
+        anotaPedaco(nome);
         acrescenta(dados.data() + ini, qtd);
         return;
     }
@@ -401,6 +419,8 @@ void ajustaDifones(int c, int s, int i) {
 
 void falaTranscricao(std::string_view transcricao, bool semPausas) {
     if (!iniciado) return;
+    pedacos.clear();
+    amostrasDescarregadas = 0;
     percorre(transcricao, semPausas);
     descarrega();
 }
@@ -423,6 +443,8 @@ std::vector<PedidoUnidade> unidadesPedidas(std::string_view transcricao, bool se
 }
 
 bool unidadeNoBanco(std::string_view nome) { return procura(nome) != nullptr; }
+
+const std::vector<PedacoFalado>& pedacosDaUltimaFala() { return pedacos; }
 
 std::vector<std::string> unidadesDoBanco() {
     std::vector<std::string> r;

@@ -37,3 +37,11 @@ std::vector<PedidoUnidade> unidadesPedidas(std::string_view transcricao, bool se
 bool unidadeNoBanco(std::string_view nome);
 // Nomes do índice carregado, em ordem.
 std::vector<std::string> unidadesDoBanco();
+// Onde começou cada pedaço da última falaTranscricao: amostra (contada desde
+// o começo da fala, através das descargas) e nome da unidade ou som de letra
+// (vazio: silêncio).
+struct PedacoFalado {
+    size_t amostra = 0;
+    std::string nome;
+};
+const std::vector<PedacoFalado>& pedacosDaUltimaFala();

@@ -204,35 +204,64 @@ TEST(RegrasDoKit, PalavrasComuns) {
     struct Caso {
         const char *palavra, *transcricao;
     };
+    // cada fonema fecha uma unidade e abre a seguinte ("K K-"): as unidades
+    // são os difones entre os brancos
     const Caso casos[] = {
-        {"casa", "[k/A /z/a^ ]"},
-        {"canto", "[k/A~ /t/u^ ]"},
-        {"p\xE3o", "[p/A~w ]"},
-        {"m\xE3" "e", "[m/A~y ]"},
-        {"caf\xE9", "[k/a /f/E ]"},
-        {"ninho", "[n/I /nh/u^ ]"},
-        {"filho", "[f/I /lh/u^ ]"},
-        {"chave", "[x/A /v/i^ ]"},
-        {"mar", "[m/a /r]"},
-        {"pasta", "[p/A /s/t/a^ ]"},
-        {"mesmo", "[m/E^ /z/m/u^ ]"},
-        {"cidade", "[s/i /d/A /dj/i^ ]"},
-        {"gente", "[j/E~ /tch/i ]"},
-        {"quero", "[k/E^ /r/u^ ]"},
-        {"quando", "[kw/A~ /d/u^ ]"},
-        {"\xE1gua", "[A /gw/a^ ]"},
-        {"ainda", "[a /I~ /d/a^ ]"},
-        {"sa\xED" "da", "[s/a /I /d/a^ ]"},
-        {"a\xE7\xE3o", "[a /s/A~w ]"},
-        {"exame", "[e^ /z/A~ /m/i^ ]"},
-        {"t\xE1xi", "[t/A /ki^ /s/i ]"},
-        {"muito", "[m/U~y /t/u^ ]"},
-        {"sol", "[s/Ow ]"},
-        {"ela", "[E /l/a^ ]"},
-        {"papel", "[p/a /p/Ew ]"},
-        {"ritmo", "[rr/I /tchi /m/u^ ]"},
+        {"casa", "[K K-/A a-/Z Z-/a. a.-]"},
+        {"canto", "[K K-/A* a*-/T T-/u. u.-]"},
+        {"p\xE3o", "[P P-/A* a*-W W-]"},
+        {"m\xE3" "e", "[M M-/A* a*-Y Y-]"},
+        {"caf\xE9", "[K K-/a a-/F F-/E' e'-]"},
+        {"ninho", "[N N-/I i-/NH NH-/u. u.-]"},
+        {"filho", "[F F-/I i-/LH LH-/u. u.-]"},
+        {"chave", "[X X-/A a-/V V-/i. i.-]"},
+        {"mar", "[M M-/a a-/R R-]"},
+        {"pasta", "[P P-/A a-/S S-/T T-/a. a.-]"},
+        {"mesmo", "[M M-/E e-/Z Z-/M M-/u. u.-]"},
+        {"cidade", "[S S-/i i-/D D-/A a-/Q Q-/i. i.-]"},
+        {"gente", "[J J-/E* e*-/C C-/i i-]"},
+        {"quero", "[K K-/E' e'-/R R-/u. u.-]"},
+        {"quando", "[K K-W W-/A* a*-/D D-/u. u.-]"},
+        {"\xE1gua", "[A a-/G G-W W-/a. a.-]"},
+        {"ainda", "[a a-/I* i*-/D D-/a. a.-]"},
+        {"sa\xED" "da", "[S S-/a a-/I i-/D D-/a. a.-]"},
+        {"a\xE7\xE3o", "[a a-/S S-/A* a*-W W-]"},
+        {"exame", "[e e-/Z Z-/A* a*-/M M-/i. i.-]"},
+        {"t\xE1xi", "[T T-/A a-/K K-/S S-/i i-]"},
+        {"muito", "[M M-/U* u*-Y Y-/T T-/u. u.-]"},
+        {"sol", "[S S-/O' o'-W W-]"},
+        {"ela", "[E' e'-/L L-/a. a.-]"},
+        {"papel", "[P P-/a a-/P P-/E' e'-W W-]"},
+        // sem vogal de apoio entre consoantes; a átona depois da acentuada é ɐ
+        {"ritmo", "[RR RR-/I i-/T T-/M M-/u. u.-]"},
+        {"p\xE1ssaro", "[P P-/A a-/S S-/a. a.-/R R-/u. u.-]"},
     };
     for (const auto& c : casos) EXPECT_EQ(transcreve(c.palavra), c.transcricao) << c.palavra;
+    liberaRegras();
+}
+
+TEST(RegrasDoKit, ExcecoesConferidasComOEspeakVencemAsRegras) {
+    pastaTemporaria();
+    ASSERT_TRUE(carregaRegras("Z:" + std::string(PASTA_DADOS) + "/regras.rgr"));
+    ASSERT_TRUE(carregaExcecoes("Z:" + std::string(PASTA_DADOS) + "/portug.exc"));
+    struct Caso {
+        const char *palavra, *comExcecao, *soRegras;
+    };
+    const Caso casos[] = {
+        // e e o fechados onde a terminação pede aberto
+        {"governo", "[G G-/o o-/V V-/E e-/R R-/N N-/u. u.-]", "[G G-/o o-/V V-/E' e'-/R R-/N N-/u. u.-]"},
+        {"boca", "[B B-/O o-/K K-/a. a.-]", "[B B-/O' o'-/K K-/a. a.-]"},
+        // o plural acha o singular; o x de fixo e de aproximar
+        {"portas", "[P P-/O' o'-/R R-/T T-/a. a.-/S S-]", "[P P-/O o-/R R-/T T-/a. a.-/S S-]"},
+        {"fixo", "[F F-/I i-/K K-/S S-/u. u.-]", "[F F-/I i-/X X-/u. u.-]"},
+        {"aproximar", "[a a-/P P-/R2 R2-/o o-/S S-/i i-/M M-/A a-/R R-]",
+         "[a a-/P P-/R2 R2-/o o-/X X-/i i-/M M-/A a-/R R-]"},
+        // a pronúncia da exceção mantém o u de "gue" (sem ele o g viraria j)
+        {"guerra", "[G G-/E' e'-/RR RR-/a. a.-]", "[G G-/E' e'-/RR RR-/a. a.-]"},
+    };
+    for (const auto& c : casos) EXPECT_EQ(transcreve(c.palavra), c.comExcecao) << c.palavra;
+    carregaExcecoesTexto("");
+    for (const auto& c : casos) EXPECT_EQ(transcreve(c.palavra), c.soRegras) << c.palavra;
     liberaRegras();
 }
 

@@ -5,6 +5,7 @@
 #include "speech/OVSAPI54.h"
 #include "speech/ovSapi5.h"
 #include "speech/ovsapi4.h"
+#include "tts/uttsMarela.h"
 
 namespace {
 
@@ -22,8 +23,8 @@ const ServidorFala servidorSapi54 = {
     OVSAPI54::paraVoz,   OVSAPI54::terminaVoz,
 };
 
-// tipo 3: o motor português da família (tts/); sem ele, o início do tipo 3 falha
-const ServidorFala* const padraoPortugues = nullptr;
+// tipo 3: o motor português da família (tts/uttsMarela)
+const ServidorFala* const padraoPortugues = &servidorMarela;
 const ServidorFala* const padraoSapi4 = &servidorEspeak;
 const ServidorFala* const padraoSapi5 = &servidorSapi5;
 const ServidorFala* const padraoSapi54 = &servidorSapi54;

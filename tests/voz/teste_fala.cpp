@@ -348,8 +348,9 @@ TEST_F(Configuracao, ServidorDeFala) {
         EXPECT_EQ(falso.falas, V{"oi 12"});
         EXPECT_TRUE(tocados().empty());  // nada pela voz gravada
     }
-    // servidor que não começa: fica a voz gravada
+    // tipo sem servidor que parta: fica a voz gravada
     reiniciaServidorFala();
+    defineServidorFala(3, nullptr);
     escreveOuvira("[TRADUTOR]\nSAPI=S\n[SERVFALA]\nTIPOSAPI=3\n");
     terminaFala();
     iniciaFala(3, "");

@@ -153,21 +153,6 @@ std::string hostDeCaminho(const std::string& ansi) {
     return h;
 }
 
-std::string procuraNoPath(const std::string& nomeUtf8) {
-    const char* path = std::getenv("PATH");
-    std::string p = path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
-    size_t i = 0;
-    while (i <= p.size()) {
-        size_t j = p.find(':', i);
-        if (j == std::string::npos) j = p.size();
-        std::string pasta = p.substr(i, j - i);
-        if (pasta.empty()) pasta = ".";
-        std::string c = pasta + "/" + nomeUtf8;
-        if (ehExecutavel(c)) return c;
-        i = j + 1;
-    }
-    return {};
-}
 
 // Inicia um processo; stdio nulo quando escondido. pid 0 quando falhou.
 pid_t inicia(const std::string& programaHost, const std::vector<std::string>& argumentos,
@@ -214,6 +199,22 @@ int abreComXdg(const std::string& alvoUtf8, const std::string& pastaHost, pid_t&
 }
 
 }  // namespace
+
+std::string procuraNoPath(const std::string& nomeUtf8) {
+    const char* path = std::getenv("PATH");
+    std::string p = path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
+    size_t i = 0;
+    while (i <= p.size()) {
+        size_t j = p.find(':', i);
+        if (j == std::string::npos) j = p.size();
+        std::string pasta = p.substr(i, j - i);
+        if (pasta.empty()) pasta = ".";
+        std::string c = pasta + "/" + nomeUtf8;
+        if (ehExecutavel(c)) return c;
+        i = j + 1;
+    }
+    return {};
+}
 
 // --- divisão de linhas de comando -------------------------------------------------
 

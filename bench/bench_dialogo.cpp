@@ -25,6 +25,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/apoio_bench.h"
 #include "console/OvCrt.h"
 #include "interpreter/rxplus.h"
 #include "platform/caminhos/caminhos.h"
@@ -34,38 +35,7 @@
 
 namespace {
 
-// Saída padrão para /dev/null enquanto o editor escreve (a frente texto a espelha).
-struct SaidaCalada {
-    SaidaCalada() {
-        std::fflush(stdout);
-        salva = dup(1);
-        int nulo = open("/dev/null", O_WRONLY);
-        dup2(nulo, 1);
-        close(nulo);
-    }
-    ~SaidaCalada() {
-        std::fflush(stdout);
-        dup2(salva, 1);
-        close(salva);
-    }
-    int salva;
-};
 
-// Lê do FIFO até uma linha que comece com o prefixo.
-bool esperaLinha(int fd, std::string& sobra, const std::string& prefixo) {
-    char buf[4096];
-    for (;;) {
-        size_t fim;
-        while ((fim = sobra.find('\n')) != std::string::npos) {
-            std::string linha = sobra.substr(0, fim);
-            sobra.erase(0, fim + 1);
-            if (linha.rfind(prefixo, 0) == 0) return true;
-        }
-        ssize_t n = read(fd, buf, sizeof buf);
-        if (n <= 0) return false;
-        sobra.append(buf, static_cast<size_t>(n));
-    }
-}
 
 void TeclaAteEcoFalado(benchmark::State& state) {
     SaidaCalada calada;

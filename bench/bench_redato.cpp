@@ -27,6 +27,7 @@
 #include <thread>
 
 #include "app/visualizador.h"
+#include "bench/apoio_bench.h"
 #include "console/OvCrt.h"
 #include "platform/ambiente/ambiente.h"
 #include "platform/caminhos/caminhos.h"
@@ -64,21 +65,6 @@ struct Limpa {
     }
 } limpa;
 
-// Lê do FIFO até uma linha que comece com o prefixo.
-bool esperaLinha(int fd, std::string& sobra, const std::string& prefixo) {
-    char buf[4096];
-    for (;;) {
-        size_t fim;
-        while ((fim = sobra.find('\n')) != std::string::npos) {
-            std::string l = sobra.substr(0, fim);
-            sobra.erase(0, fim + 1);
-            if (l.rfind(prefixo, 0) == 0) return true;
-        }
-        ssize_t n = read(fd, buf, sizeof buf);
-        if (n <= 0) return false;
-        sobra.append(buf, static_cast<size_t>(n));
-    }
-}
 
 // Um redato até a primeira fala; devolve o tempo (negativo quando falhou).
 double rodaRedato(const std::string& arquivo, const std::string& fifo) {
@@ -157,22 +143,6 @@ bool nuncaTocando() { return false; }
 void nada() {}
 const TocadorFala anotador = {anotaArquivo, anotaMemoria, nuncaTocando, nada};
 
-// Saída padrão para /dev/null enquanto o visualizador escreve (a frente texto a espelha).
-struct SaidaCalada {
-    SaidaCalada() {
-        std::fflush(stdout);
-        salva = dup(1);
-        int nulo = open("/dev/null", O_WRONLY);
-        dup2(nulo, 1);
-        close(nulo);
-    }
-    ~SaidaCalada() {
-        std::fflush(stdout);
-        dup2(salva, 1);
-        close(salva);
-    }
-    int salva;
-};
 
 void TeclaAteInicioDaFala(benchmark::State& state) {
     const std::string& arquivo = preparaPasta();

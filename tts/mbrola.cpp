@@ -17,6 +17,8 @@
 #include <deque>
 #include <memory>
 
+#include "automation/ovExec.h"
+#include "automation/pipe.h"
 #include "platform/caminhos/caminhos.h"
 #include "platform/texto/texto.h"
 #include "tts/psola.h"
@@ -100,18 +102,7 @@ void defineErro(int codigo, const std::string& texto) {
 
 std::string programaMbrola() {
     if (!programa.empty()) return access(programa.c_str(), X_OK) == 0 ? programa : "";
-    const char* path = std::getenv("PATH");
-    std::string p = path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
-    size_t i = 0;
-    while (i <= p.size()) {
-        size_t j = p.find(':', i);
-        if (j == std::string::npos) j = p.size();
-        std::string c = (j > i ? p.substr(i, j - i) : ".") + "/mbrola";
-        struct stat st;
-        if (stat(c.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(c.c_str(), X_OK) == 0) return c;
-        i = j + 1;
-    }
-    return "";
+    return procuraNoPath("mbrola");
 }
 
 // --- o programa mbrola por canos -------------------------------------------------------------
@@ -232,49 +223,22 @@ bool iniciaProcesso(const std::string& bancoHost) {
         defineErro(-1, "programa mbrola n\xE3o encontrado");
         return false;
     }
-    int pe[2], ps[2], pr[2];
-    if (pipe2(pe, O_CLOEXEC) != 0) return false;
-    if (pipe2(ps, O_CLOEXEC) != 0) {
-        close(pe[0]);
-        close(pe[1]);
-        return false;
-    }
-    if (pipe2(pr, O_CLOEXEC) != 0) {
-        for (int fd : {pe[0], pe[1], ps[0], ps[1]}) close(fd);
-        return false;
-    }
-    std::vector<std::string> args = {prog};
+    std::vector<std::string> args;
     if (semErro) args.push_back("-e");
     args.push_back(bancoHost);
     args.push_back("-");
     args.push_back("-.wav");
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t acoes;
-    posix_spawn_file_actions_init(&acoes);
-    posix_spawn_file_actions_adddup2(&acoes, pe[0], 0);
-    posix_spawn_file_actions_adddup2(&acoes, ps[1], 1);
-    posix_spawn_file_actions_adddup2(&acoes, pr[1], 2);
-    posix_spawn_file_actions_addclosefrom_np(&acoes, 3);  // o mbrola não fica com arquivos nossos
-    pid_t pid = -1;
-    int e = posix_spawn(&pid, prog.c_str(), &acoes, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&acoes);
-    close(pe[0]);
-    close(ps[1]);
-    close(pr[1]);
-    if (e != 0) {
-        for (int fd : {pe[1], ps[0], pr[0]}) close(fd);
+    CanosProcesso canos;
+    pid_t pid = iniciaProcessoComCanos(prog, args, canos);
+    if (pid <= 0) {
         defineErro(-1, "o programa mbrola n\xE3o partiu");
         return false;
     }
     signal(SIGPIPE, SIG_IGN);  // escrever para um mbrola que saiu não derruba o programa
     proc.pid = pid;
-    proc.entrada = pe[1];
-    proc.saida = ps[0];
-    proc.erros = pr[0];
-    fcntl(proc.saida, F_SETFL, fcntl(proc.saida, F_GETFL) | O_NONBLOCK);
-    fcntl(proc.erros, F_SETFL, fcntl(proc.erros, F_GETFL) | O_NONBLOCK);
+    proc.entrada = canos.entrada;
+    proc.saida = canos.saida;
+    proc.erros = canos.erros;
     proc.bancoHost = bancoHost;
     proc.fracao = 0;
     proc.anteriorAmostra = 0;

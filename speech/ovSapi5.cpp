@@ -41,16 +41,17 @@ void aoEvento(size_t mensagem, size_t, SPDNotificationType tipo) {
     EventosVoz& e = eventosVoz[N];
     int id = static_cast<int>(mensagem);
     int64_t t = agoraNs();
+    // as contas e o instante antes da marca do id: quem vê a marca vê também as contas
     if (tipo == SPD_EVENT_BEGIN) {
-        e.ultimoInicio = id;
         e.instanteInicio = t;
         ++e.inicios;
+        e.ultimoInicio = id;
     } else if (tipo == SPD_EVENT_END || tipo == SPD_EVENT_CANCEL) {
+        e.instanteFim = t;
+        ++(tipo == SPD_EVENT_END ? e.fins : e.cancelamentos);
         int antes = e.ultimoFim.load();
         while (antes < id && !e.ultimoFim.compare_exchange_weak(antes, id)) {
         }
-        e.instanteFim = t;
-        ++(tipo == SPD_EVENT_END ? e.fins : e.cancelamentos);
     }
 }
 const SPDCallback avisos[2] = {aoEvento<0>, aoEvento<1>};

@@ -19,13 +19,12 @@ Escreve "porta N" na saída padrão e atende até ser morto.
 import argparse
 import json
 import os
-import socket
-import socketserver
-import ssl
 import sys
 import threading
 import unicodedata
 import urllib.parse
+
+from http_local import AtendenteHttp, ServidorLocal
 
 
 def sem_acentos(texto):
@@ -33,45 +32,24 @@ def sem_acentos(texto):
     return "".join(c for c in d if not unicodedata.combining(c)).casefold()
 
 
-class Atendente(socketserver.BaseRequestHandler):
-    def handle(self):
+class Atendente(AtendenteHttp):
+    def trata_pedido(self, conexao, dados):
         srv = self.server
-        conexao = self.request
-        conexao.settimeout(20)
-        try:
-            if conexao.recv(1, socket.MSG_PEEK) == b"\x16":
-                conexao = srv.contexto.wrap_socket(conexao, server_side=True)
-            dados = b""
-            while b"\r\n\r\n" not in dados and len(dados) < 65536:
-                pedaco = conexao.recv(4096)
-                if not pedaco:
-                    break
-                dados += pedaco
-            linhas = dados.decode("latin-1").split("\r\n")
-            partes = linhas[0].split(" ")
-            caminho = partes[1] if len(partes) >= 2 else "/"
-            agente = next((l.split(":", 1)[1].strip() for l in linhas[1:] if l.lower().startswith("user-agent:")), "")
-            srv.anota(caminho, agente)
-            estado, tipo, corpo = srv.responde(caminho)
-            cabeca = (f"HTTP/1.0 {estado}\r\nContent-Type: {tipo}\r\nContent-Length: {len(corpo)}\r\n"
-                      "Connection: close\r\n\r\n")
-            if srv.modo == "cortado" and caminho.startswith("/json/stations"):
-                corpo = corpo[: len(corpo) // 2]
-                cabeca = f"HTTP/1.0 {estado}\r\nContent-Type: {tipo}\r\nConnection: close\r\n\r\n"
-            conexao.sendall(cabeca.encode("latin-1") + corpo)
-        except (OSError, ssl.SSLError):
-            pass
-        finally:
-            try:
-                conexao.close()
-            except OSError:
-                pass
+        linhas = dados.decode("latin-1").split("\r\n")
+        partes = linhas[0].split(" ")
+        caminho = partes[1] if len(partes) >= 2 else "/"
+        agente = next((l.split(":", 1)[1].strip() for l in linhas[1:] if l.lower().startswith("user-agent:")), "")
+        srv.anota(caminho, agente)
+        estado, tipo, corpo = srv.responde(caminho)
+        cabeca = (f"HTTP/1.0 {estado}\r\nContent-Type: {tipo}\r\nContent-Length: {len(corpo)}\r\n"
+                  "Connection: close\r\n\r\n")
+        if srv.modo == "cortado" and caminho.startswith("/json/stations"):
+            corpo = corpo[: len(corpo) // 2]
+            cabeca = f"HTTP/1.0 {estado}\r\nContent-Type: {tipo}\r\nConnection: close\r\n\r\n"
+        conexao.sendall(cabeca.encode("latin-1") + corpo)
 
 
-class Diretorio(socketserver.ThreadingTCPServer):
-    daemon_threads = True
-    allow_reuse_address = True
-
+class Diretorio(ServidorLocal):
     def anota(self, caminho, agente):
         if not self.registro:
             return
@@ -127,7 +105,7 @@ def main():
     args.add_argument("--modo", default="normal", choices=["normal", "erro500", "html", "cortado"])
     args.add_argument("--registro", default="")
     a = args.parse_args()
-    servidor = Diretorio(("127.0.0.1", a.porta), Atendente)
+    servidor = Diretorio(Atendente, a.certificado, a.chave, a.porta)
     base = a.base or f"http://127.0.0.1:{servidor.server_address[1]}"
     with open(a.dados, encoding="utf-8") as f:
         texto = f.read().replace("{BASE}", base)
@@ -135,13 +113,7 @@ def main():
     servidor.modo = a.modo
     servidor.registro = a.registro
     servidor.trava = threading.Lock()
-    servidor.contexto = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-    servidor.contexto.load_cert_chain(a.certificado, a.chave)
-    print(f"porta {servidor.server_address[1]}", flush=True)
-    try:
-        servidor.serve_forever()
-    except KeyboardInterrupt:
-        pass
+    servidor.atende_ate_morrer()
 
 
 if __name__ == "__main__":

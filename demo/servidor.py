@@ -27,9 +27,6 @@ import json
 import math
 import os
 import re
-import socket
-import socketserver
-import ssl
 import struct
 import subprocess
 import sys
@@ -38,6 +35,8 @@ import time
 import unicodedata
 import urllib.parse
 import wave
+
+from http_local import AtendenteHttp, ServidorLocal
 
 MARCA_SERVIDOR = b"{SERVIDOR}"
 TAXA = 22050
@@ -219,35 +218,16 @@ def transmite(conexao, estacao, dados, tipo, pede_icy):
 
 # --- conexões ----------------------------------------------------------------------------
 
-class Atendente(socketserver.BaseRequestHandler):
-    def handle(self):
-        conexao = self.request
-        conexao.settimeout(20)
-        try:
-            primeiro = conexao.recv(1, socket.MSG_PEEK)
-            if primeiro == b"\x16":
-                conexao = self.server.contexto.wrap_socket(conexao, server_side=True)
-            dados = b""
-            while b"\r\n\r\n" not in dados and len(dados) < 65536:
-                pedaco = conexao.recv(4096)
-                if not pedaco:
-                    break
-                dados += pedaco
-            linhas = dados.split(b"\r\n")
-            partes = linhas[0].decode("latin-1").split(" ")
-            cabecalhos = {l.split(b":", 1)[0].strip().lower(): l.split(b":", 1)[1].strip()
-                          for l in linhas[1:] if b":" in l}
-            if len(partes) >= 2 and partes[0] == "GET":
-                self.atende(conexao, partes[1], cabecalhos)
-            else:
-                self.responde(conexao, None)
-        except (OSError, ssl.SSLError):
-            pass
-        finally:
-            try:
-                conexao.close()
-            except OSError:
-                pass
+class Atendente(AtendenteHttp):
+    def trata_pedido(self, conexao, dados):
+        linhas = dados.split(b"\r\n")
+        partes = linhas[0].decode("latin-1").split(" ")
+        cabecalhos = {l.split(b":", 1)[0].strip().lower(): l.split(b":", 1)[1].strip()
+                      for l in linhas[1:] if b":" in l}
+        if len(partes) >= 2 and partes[0] == "GET":
+            self.atende(conexao, partes[1], cabecalhos)
+        else:
+            self.responde(conexao, None)
 
     def atende(self, conexao, caminho, cabecalhos):
         pasta = self.server.pasta
@@ -281,11 +261,6 @@ class Atendente(socketserver.BaseRequestHandler):
         conexao.sendall(cabeca.encode("latin-1") + corpo)
 
 
-class Servidor(socketserver.ThreadingTCPServer):
-    daemon_threads = True
-    allow_reuse_address = True
-
-
 def main():
     args = argparse.ArgumentParser()
     args.add_argument("--pasta", required=True)
@@ -293,16 +268,10 @@ def main():
     args.add_argument("--chave", required=True)
     args.add_argument("--porta", type=int, default=0)
     a = args.parse_args()
-    servidor = Servidor(("127.0.0.1", a.porta), Atendente)
+    servidor = ServidorLocal(Atendente, a.certificado, a.chave, a.porta)
     servidor.pasta = os.path.abspath(a.pasta)
     servidor.transmissoes = Transmissoes()
-    servidor.contexto = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-    servidor.contexto.load_cert_chain(a.certificado, a.chave)
-    print(f"porta {servidor.server_address[1]}", flush=True)
-    try:
-        servidor.serve_forever()
-    except KeyboardInterrupt:
-        pass
+    servidor.atende_ate_morrer()
 
 
 if __name__ == "__main__":

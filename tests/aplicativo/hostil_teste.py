@@ -9,15 +9,15 @@ compridos, caracteres de controle, contagens mentirosas; conta os pedidos.
 """
 import os
 import shutil
-import socket
-import socketserver
-import ssl
 import subprocess
 import sys
 import tempfile
 import threading
 import unittest
 import urllib.parse
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "demo"))
+from http_local import AtendenteHttp, ServidorLocal  # noqa: E402
 
 SINTONIZA = None
 REPO = None
@@ -48,11 +48,6 @@ def pagina_player(fonte):
     return b'<html><script>\nvar c = {\n  src:  "' + fonte + b'",\n};\n</script></html>\n'
 
 
-class Servidor(socketserver.ThreadingTCPServer):
-    daemon_threads = True
-    allow_reuse_address = True
-
-
 class Site:
     """O diretório do caso: busca(q, pagina) -> bytes; player(slug) -> bytes ou None."""
 
@@ -61,44 +56,30 @@ class Site:
         subprocess.run([os.path.join(REPO, "demo", "certificados.sh"), cert], check=True)
         self.ca = os.path.join(cert, "ac.pem")
         self.pedidos = []
-        contexto = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-        contexto.load_cert_chain(os.path.join(cert, "servidor.pem"), os.path.join(cert, "servidor.key"))
         site = self
 
-        class Atendente(socketserver.BaseRequestHandler):
-            def handle(self):
-                con = self.request
-                con.settimeout(20)
+        class Atendente(AtendenteHttp):
+            def trata_pedido(self, con, dados):
                 try:
-                    if con.recv(1, socket.MSG_PEEK) == b"\x16":
-                        con = contexto.wrap_socket(con, server_side=True)
-                    dados = b""
-                    while b"\r\n\r\n" not in dados and len(dados) < 65536:
-                        pedaco = con.recv(4096)
-                        if not pedaco:
-                            break
-                        dados += pedaco
                     caminho = dados.split(b"\r\n", 1)[0].split(b" ")[1].decode("latin-1")
-                    site.pedidos.append(caminho)
-                    url = urllib.parse.urlsplit(caminho)
-                    corpo = None
-                    if url.path == "/busca":
-                        consulta = urllib.parse.parse_qs(url.query)
-                        corpo = busca(consulta.get("q", [""])[0], int(consulta.get("pg", ["0"])[0]))
-                    elif url.path.startswith("/play/"):
-                        corpo = player(url.path[6:])
-                    if corpo is None:
-                        cabeca, corpo = b"HTTP/1.0 404 Not Found\r\n", b"nada"
-                    else:
-                        cabeca = b"HTTP/1.0 200 OK\r\n"
-                    con.sendall(cabeca + b"Content-Length: " + str(len(corpo)).encode() +
-                                b"\r\nConnection: close\r\n\r\n" + corpo)
-                except (OSError, ssl.SSLError, IndexError):
-                    pass
-                finally:
-                    con.close()
+                except IndexError:
+                    return
+                site.pedidos.append(caminho)
+                url = urllib.parse.urlsplit(caminho)
+                corpo = None
+                if url.path == "/busca":
+                    consulta = urllib.parse.parse_qs(url.query)
+                    corpo = busca(consulta.get("q", [""])[0], int(consulta.get("pg", ["0"])[0]))
+                elif url.path.startswith("/play/"):
+                    corpo = player(url.path[6:])
+                if corpo is None:
+                    cabeca, corpo = b"HTTP/1.0 404 Not Found\r\n", b"nada"
+                else:
+                    cabeca = b"HTTP/1.0 200 OK\r\n"
+                con.sendall(cabeca + b"Content-Length: " + str(len(corpo)).encode() +
+                            b"\r\nConnection: close\r\n\r\n" + corpo)
 
-        self.servidor = Servidor(("127.0.0.1", 0), Atendente)
+        self.servidor = ServidorLocal(Atendente, os.path.join(cert, "servidor.pem"), os.path.join(cert, "servidor.key"))
         self.porta = self.servidor.server_address[1]
         threading.Thread(target=self.servidor.serve_forever, daemon=True).start()
 

@@ -10,21 +10,10 @@
 #include <sstream>
 
 #include "platform/caminhos/caminhos.h"
+#include "tests/comum/pasta_teste.h"
 
 const std::string& pastaTemporaria() {
-    static std::string pasta = [] {
-        char modelo[] = "/tmp/testes_motor_XXXXXX";
-        std::string p = mkdtemp(modelo);
-        static std::string apagar = p;
-        std::atexit([] {
-            std::error_code e;
-            std::filesystem::remove_all(apagar, e);
-        });
-        setenv("XDG_CONFIG_HOME", (p + "/config").c_str(), 1);
-        std::filesystem::create_directories(p + "/config/Ouvira");
-        defineRaiz(p + "/c");
-        return p;
-    }();
+    static std::string pasta = criaPastaTeste("testes_motor");
     return pasta;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/eventos/eventos.h"
 #include "platform/registro/registro.h"
 #include "speech/ovwav.h"
+#include "tests/comum/pasta_teste.h"
 
 namespace {
 void criaPastas(const std::string& p) {
@@ -31,18 +32,7 @@ void escreveHost(const std::string& host, const std::vector<uint8_t>& bytes) {
 }  // namespace
 
 const std::string& pastaTemporaria() {
-    static std::string pasta = [] {
-        char modelo[] = "/tmp/testes_som_XXXXXX";
-        std::string p = mkdtemp(modelo);
-        static std::string apagar = p;
-        std::atexit([] {
-            std::error_code e;
-            std::filesystem::remove_all(apagar, e);
-        });
-        setenv("XDG_CONFIG_HOME", (p + "/config").c_str(), 1);
-        defineRaiz(p + "/c");
-        return p;
-    }();
+    static std::string pasta = criaPastaTeste("testes_som");
     return pasta;
 }
 

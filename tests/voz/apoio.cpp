@@ -11,6 +11,7 @@
 #include "console/OvCrt.h"
 #include "platform/caminhos/caminhos.h"
 #include "speech/ovfala.h"
+#include "tests/comum/pasta_teste.h"
 
 namespace {
 void criaPastas(const std::string& p) {
@@ -49,19 +50,7 @@ const TocadorFala observador = {observaArquivo, observaMemoria, observaTocando, 
 }  // namespace
 
 const std::string& pastaTemporaria() {
-    static std::string pasta = [] {
-        char modelo[] = "/tmp/testes_voz_XXXXXX";
-        std::string p = mkdtemp(modelo);
-        static std::string apagar = p;
-        std::atexit([] {
-            std::error_code e;
-            std::filesystem::remove_all(apagar, e);
-        });
-        setenv("XDG_CONFIG_HOME", (p + "/config").c_str(), 1);
-        criaPastas(p + "/config/Ouvira");
-        defineRaiz(p + "/c");
-        return p;
-    }();
+    static std::string pasta = criaPastaTeste("testes_voz");
     return pasta;
 }
 

@@ -20,6 +20,7 @@
 #include "platform/caminhos/caminhos.h"
 #include "platform/registro/registro.h"
 #include "platform/texto/texto.h"
+#include "tests/comum/pasta_teste.h"
 
 namespace {
 
@@ -34,17 +35,8 @@ std::string leArquivo(const std::string& caminho) {
 
 const std::string& pastaTeste() {
     static std::string pasta = [] {
-        char modelo[] = "/tmp/testes_vozes_XXXXXX";
-        std::string p = mkdtemp(modelo);
-        static std::string apagar = p;
-        std::atexit([] {
-            std::error_code e;
-            std::filesystem::remove_all(apagar, e);
-        });
-        std::filesystem::create_directories(p + "/config/Ouvira");
+        std::string p = criaPastaTeste("testes_vozes");
         std::filesystem::create_directories(p + "/c");
-        setenv("XDG_CONFIG_HOME", (p + "/config").c_str(), 1);
-        defineRaiz(p + "/c");
         abreRegistro(p + "/registro.txt");
         return p;
     }();

@@ -26,6 +26,32 @@ struct SaidaCalada {
     int salva;
 };
 
+// A entrada padrão trocada por um cano: as teclas chegam por escreve().
+struct EntradaPorCano {
+    EntradaPorCano() {
+        if (pipe(cano) != 0) return;
+        salva = dup(0);
+        dup2(cano[0], 0);
+        close(cano[0]);
+        ok = true;
+    }
+    ~EntradaPorCano() { restaura(); }
+    bool escreve(const char* s, size_t n) { return write(cano[1], s, n) == static_cast<ssize_t>(n); }
+    // fecha o cano e devolve a entrada de antes
+    void restaura() {
+        if (!ok) return;
+        ok = false;
+        close(cano[1]);
+        dup2(salva, 0);
+        close(salva);
+    }
+    EntradaPorCano(const EntradaPorCano&) = delete;
+    EntradaPorCano& operator=(const EntradaPorCano&) = delete;
+    bool ok = false;
+    int cano[2] = {-1, -1};
+    int salva = -1;
+};
+
 // Lê do FIFO até uma linha que comece com o prefixo; sobra guarda o resto.
 inline bool esperaLinha(int fd, std::string& sobra, const std::string& prefixo) {
     char buf[4096];

@@ -35,18 +35,13 @@
 
 namespace {
 
-
-
 void TeclaAteEcoFalado(benchmark::State& state) {
     SaidaCalada calada;
-    int cano[2];
-    if (pipe(cano) != 0) {
+    EntradaPorCano entrada;
+    if (!entrada.ok) {
         state.SkipWithError("sem cano");
         return;
     }
-    int entradaSalva = dup(0);
-    dup2(cano[0], 0);
-    close(cano[0]);
     std::string fifo = "/tmp/bench_dialogo_" + std::to_string(getpid()) + ".fifo";
     unlink(fifo.c_str());
     mkfifo(fifo.c_str(), 0600);
@@ -68,11 +63,11 @@ void TeclaAteEcoFalado(benchmark::State& state) {
     int naLinha = 0;
     for (auto _ : state) {
         if (++naLinha == 1000) {  // campo quase cheio: Enter e um campo novo
-            if (write(cano[1], "\r", 1) != 1) break;
+            if (!entrada.escreve("\r", 1)) break;
             naLinha = 0;
         }
         auto t0 = std::chrono::steady_clock::now();
-        if (write(cano[1], "a", 1) != 1 || !esperaLinha(leitor, sobra, "letra: ")) {
+        if (!entrada.escreve("a", 1) || !esperaLinha(leitor, sobra, "letra: ")) {
             state.SkipWithError("o eco não chegou");
             break;
         }
@@ -80,13 +75,11 @@ void TeclaAteEcoFalado(benchmark::State& state) {
         state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
     }
     parar = true;
-    if (write(cano[1], "\r", 1) != 1) std::perror("bench");
+    if (!entrada.escreve("\r", 1)) std::perror("bench");
     editor.join();
     close(leitor);
     unlink(fifo.c_str());
-    close(cano[1]);
-    dup2(entradaSalva, 0);
-    close(entradaSalva);
+    entrada.restaura();
     reiniciaConsole();
 }
 BENCHMARK(TeclaAteEcoFalado)->UseManualTime()->Unit(benchmark::kMicrosecond);

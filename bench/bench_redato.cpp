@@ -147,14 +147,11 @@ const TocadorFala anotador = {anotaArquivo, anotaMemoria, nuncaTocando, nada};
 void TeclaAteInicioDaFala(benchmark::State& state) {
     const std::string& arquivo = preparaPasta();
     SaidaCalada calada;
-    int cano[2];
-    if (pipe(cano) != 0) {
+    EntradaPorCano entrada;
+    if (!entrada.ok) {
         state.SkipWithError("sem cano");
         return;
     }
-    int entradaSalva = dup(0);
-    dup2(cano[0], 0);
-    close(cano[0]);
     std::thread visualizador([&] {
         reiniciaConsole();
         defineRaiz(pasta + "/c");
@@ -196,18 +193,16 @@ void TeclaAteInicioDaFala(benchmark::State& state) {
         const char* tecla = desce ? "\x1b[B" : "\x1b[A";
         desce = !desce;
         int64_t t0 = agoraNs();
-        if (write(cano[1], tecla, 3) != 3 || !esperaSons(antes + 1)) {
+        if (!entrada.escreve(tecla, 3) || !esperaSons(antes + 1)) {
             state.SkipWithError("a tecla não foi falada");
             break;
         }
         state.SetIterationTime(static_cast<double>(horaDoSom.load() - t0) / 1e9);
         esperaQuieto();
     }
-    if (write(cano[1], "\x1b[27u", 5) != 5) std::perror("bench_redato");
+    if (!entrada.escreve("\x1b[27u", 5)) std::perror("bench_redato");
     visualizador.join();
-    close(cano[1]);
-    dup2(entradaSalva, 0);
-    close(entradaSalva);
+    entrada.restaura();
     reiniciaConsole();
 }
 // cada tecla espera a linha anterior acabar (as pausas da pontuação são reais)

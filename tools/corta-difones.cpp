@@ -132,6 +132,17 @@ std::vector<float> reamostra(const std::vector<short>& x, int de) {
     return y;
 }
 
+// Autocorrelação normalizada de x[a, b) com atraso lag.
+double correlacao(const std::vector<float>& x, long a, long b, int lag) {
+    double s = 0, e1 = 0, e2 = 0;
+    for (long i = a; i + lag < b; ++i) {
+        s += x[i] * x[i + lag];
+        e1 += x[i] * x[i];
+        e2 += x[i + lag] * x[i + lag];
+    }
+    return s / std::sqrt(e1 * e2 + 1e-9);
+}
+
 // Marcas de período: picos positivos de uma versão suavizada, um por período
 // nos trechos vozeados; passos de 5 ms nos surdos.
 std::vector<uint32_t> marcaPeriodos(const std::vector<float>& x, std::vector<double>& f0s) {
@@ -167,13 +178,7 @@ std::vector<uint32_t> marcaPeriodos(const std::vector<float>& x, std::vector<dou
         int lagMelhor = 0;
         const long a4 = a / 4, b4 = b / 4;
         for (int lag = taxaSaida / 4 / 420; lag <= taxaSaida / 4 / 70; ++lag) {
-            double s = 0, e1 = 0, e2 = 0;
-            for (long i = a4; i + lag < b4; ++i) {
-                s += x4[i] * x4[i + lag];
-                e1 += x4[i] * x4[i];
-                e2 += x4[i + lag] * x4[i + lag];
-            }
-            double r = s / std::sqrt(e1 * e2 + 1e-9);
+            double r = correlacao(x4, a4, b4, lag);
             if (r > melhor) {
                 melhor = r;
                 lagMelhor = lag;
@@ -183,13 +188,7 @@ std::vector<uint32_t> marcaPeriodos(const std::vector<float>& x, std::vector<dou
         melhor = 0;
         const int centro = 4 * lagMelhor;
         for (int lag = std::max(2, centro - 4); lag <= centro + 4; ++lag) {
-            double s = 0, e1 = 0, e2 = 0;
-            for (long i = a; i + lag < b; ++i) {
-                s += x[i] * x[i + lag];
-                e1 += x[i] * x[i];
-                e2 += x[i + lag] * x[i + lag];
-            }
-            double r = s / std::sqrt(e1 * e2 + 1e-9);
+            double r = correlacao(x, a, b, lag);
             if (r > melhor) {
                 melhor = r;
                 lagMelhor = lag;

@@ -318,30 +318,7 @@ void abre(const std::string& programaAnsi, const std::string& parametrosAnsi, co
 
 // --- início e fim ----------------------------------------------------------------------
 
-void cabecalhoWav8Mono(uint8_t* p, uint32_t n) {
-    auto u32 = [&](int o, uint32_t v) {
-        p[o] = v & 0xFF;
-        p[o + 1] = (v >> 8) & 0xFF;
-        p[o + 2] = (v >> 16) & 0xFF;
-        p[o + 3] = (v >> 24) & 0xFF;
-    };
-    auto u16 = [&](int o, uint16_t v) {
-        p[o] = v & 0xFF;
-        p[o + 1] = v >> 8;
-    };
-    std::memcpy(p, "RIFF", 4);
-    u32(4, n + 36);
-    std::memcpy(p + 8, "WAVEfmt ", 8);
-    u32(16, 16);
-    u16(20, 1);      // PCM
-    u16(22, 1);      // mono
-    u32(24, 11025);  // amostras por segundo
-    u32(28, 11025);  // bytes por segundo
-    u16(32, 1);      // alinhamento
-    u16(34, 8);      // bits
-    std::memcpy(p + 36, "data", 4);
-    u32(40, n);
-}
+void cabecalhoWav8Mono(uint8_t* p, uint32_t n) { escreveCabecalhoWav(p, 11025, 8, 1, n); }
 
 void iniciaFala(int vel, const std::string& pastaSonsArg) {
     // o kit da voz no drive C: (primeira execução ou kit novo)

@@ -19,6 +19,7 @@
 #include "platform/registro/registro.h"
 #include "platform/texto/texto.h"
 #include "speech/ovwav.h"
+#include "speech/tons.h"
 
 // O texto inteiro vai ao espeak-ng numa só chamada (a entonação e as pausas
 // entre as frases ficam as dele), numa linha de síntese: a chamada do modo
@@ -175,27 +176,7 @@ private:
 
 // --- WAV -------------------------------------------------------------------------------
 
-void cabecalho(uint8_t* p, uint32_t bytesDados) {
-    auto u32 = [&](int o, uint32_t v) {
-        for (int i = 0; i < 4; ++i) p[o + i] = static_cast<uint8_t>(v >> (8 * i));
-    };
-    auto u16 = [&](int o, uint16_t v) {
-        p[o] = static_cast<uint8_t>(v);
-        p[o + 1] = static_cast<uint8_t>(v >> 8);
-    };
-    std::memcpy(p, "RIFF", 4);
-    u32(4, bytesDados + 36);
-    std::memcpy(p + 8, "WAVEfmt ", 8);
-    u32(16, 16);
-    u16(20, 1);  // PCM
-    u16(22, 1);  // mono
-    u32(24, static_cast<uint32_t>(taxaAmostras));
-    u32(28, static_cast<uint32_t>(taxaAmostras) * 2);
-    u16(32, 2);
-    u16(34, 16);
-    std::memcpy(p + 36, "data", 4);
-    u32(40, bytesDados);
-}
+void cabecalho(uint8_t* p, uint32_t bytesDados) { escreveCabecalhoWav(p, taxaAmostras, 16, 1, bytesDados); }
 
 // O cabeçalho do arquivo acompanha o que já foi escrito: o WAV vale a qualquer momento.
 void acertaArquivo() {

@@ -19,21 +19,25 @@ void poe32(uint8_t* p, uint32_t v) {
 }
 }  // namespace
 
+void escreveCabecalhoWav(uint8_t* p, int taxa, int bits, int canais, uint32_t bytesDados) {
+    const uint32_t alinhamento = static_cast<uint32_t>(canais * bits / 8);
+    std::copy_n("RIFF", 4, p);
+    poe32(p + 4, bytesDados + 36);
+    std::copy_n("WAVEfmt ", 8, p + 8);
+    poe32(p + 16, 16);
+    poe16(p + 20, 1);  // PCM
+    poe16(p + 22, static_cast<uint32_t>(canais));
+    poe32(p + 24, static_cast<uint32_t>(taxa));
+    poe32(p + 28, alinhamento * static_cast<uint32_t>(taxa));
+    poe16(p + 32, alinhamento);
+    poe16(p + 34, static_cast<uint32_t>(bits));
+    std::copy_n("data", 4, p + 36);
+    poe32(p + 40, bytesDados);
+}
+
 std::vector<uint8_t> cabecalhoWav(int taxa, int bits, int canais, uint32_t bytesDados) {
     std::vector<uint8_t> c(44);
-    const uint32_t alinhamento = static_cast<uint32_t>(canais * bits / 8);
-    std::copy_n("RIFF", 4, c.begin());
-    poe32(&c[4], bytesDados + 36);
-    std::copy_n("WAVEfmt ", 8, c.begin() + 8);
-    poe32(&c[16], 16);
-    poe16(&c[20], 1);  // PCM
-    poe16(&c[22], static_cast<uint32_t>(canais));
-    poe32(&c[24], static_cast<uint32_t>(taxa));
-    poe32(&c[28], alinhamento * static_cast<uint32_t>(taxa));
-    poe16(&c[32], alinhamento);
-    poe16(&c[34], static_cast<uint32_t>(bits));
-    std::copy_n("data", 4, c.begin() + 36);
-    poe32(&c[40], bytesDados);
+    escreveCabecalhoWav(c.data(), taxa, bits, canais, bytesDados);
     return c;
 }
 

@@ -6,6 +6,8 @@
 
 // Cabeçalho RIFF WAVE PCM de 44 bytes (tamanho RIFF = dados + 36).
 std::vector<uint8_t> cabecalhoWav(int taxa, int bits, int canais, uint32_t bytesDados);
+// O mesmo cabeçalho escrito nos 44 bytes de p.
+void escreveCabecalhoWav(uint8_t* p, int taxa, int bits, int canais, uint32_t bytesDados);
 // Imagem completa: cabeçalho e amostras.
 std::vector<uint8_t> imagemWav(int taxa, int bits, int canais, const std::vector<uint8_t>& amostras);
 

@@ -14,6 +14,7 @@
 #include "speech/ovconfig.h"
 #include "speech/ovsapi.h"
 #include "speech/ovwav.h"
+#include "speech/tons.h"
 #include "tts/kitVoz.h"
 #include "tts/mbrola.h"
 #include "tts/uttsExcessoes.h"
@@ -50,29 +51,8 @@ void defineErro(const char* texto) {
     registra("motor", texto);
 }
 
-void poe16(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-void poe32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
 // Cabeçalho RIFF WAVE de 44 bytes: 16 000 Hz, 16 bits, mono.
-void cabecalho(uint8_t* h, uint32_t bytesDados) {
-    std::memcpy(h, "RIFF", 4);
-    poe32(h + 4, bytesDados + 36);
-    std::memcpy(h + 8, "WAVEfmt ", 8);
-    poe32(h + 16, 16);
-    poe16(h + 20, 1);
-    poe16(h + 22, 1);
-    poe32(h + 24, 16000);
-    poe32(h + 28, 32000);
-    poe16(h + 32, 2);
-    poe16(h + 34, 16);
-    std::memcpy(h + 36, "data", 4);
-    poe32(h + 40, bytesDados);
-}
+void cabecalho(uint8_t* h, uint32_t bytesDados) { escreveCabecalhoWav(h, 16000, 16, 1, bytesDados); }
 
 void entrega(size_t bytes) {
     cabecalho(tocar, static_cast<uint32_t>(bytes));

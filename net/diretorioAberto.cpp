@@ -90,14 +90,7 @@ std::vector<std::string> partesAparadas(const std::string& s, char separador) {
 
 // Mapa dos cliques: endereço ANSI, uuid e servidor da última pesquisa.
 std::string arquivoCliques() {
-    const char* xdg = std::getenv("XDG_CACHE_HOME");
-    std::string base;
-    if (xdg && *xdg) base = xdg;
-    else {
-        const char* home = std::getenv("HOME");
-        base = std::string(home && *home ? home : "/tmp") + "/.cache";
-    }
-    return base + "/sintoniza/cliques.txt";
+    return pastaXdg("XDG_CACHE_HOME", ".cache") + "/sintoniza/cliques.txt";
 }
 
 void criaPastaDe(const std::string& arquivo) {

@@ -15,14 +15,7 @@ bool legado = true;
 std::string pastaInicial;  // pasta atual quando o programa começou (construção anterior)
 
 std::string pastaAppData() {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    std::string base;
-    if (xdg && *xdg) base = xdg;
-    else {
-        const char* home = std::getenv("HOME");
-        base = std::string(home && *home ? home : "/tmp") + "/.config";
-    }
-    return caminhoWindows(base);
+    return caminhoWindows(pastaXdg("XDG_CONFIG_HOME", ".config"));
 }
 
 std::string pastaDoPrograma() {

@@ -33,16 +33,7 @@ bool criaPastas(const std::string& p) {
     return mkdir(p.c_str(), 0755) == 0 || ehPasta(p);
 }
 
-std::string raizPadrao() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    std::string base;
-    if (xdg && *xdg) base = xdg;
-    else {
-        const char* home = std::getenv("HOME");
-        base = std::string(home && *home ? home : "/tmp") + "/.local/share";
-    }
-    return base + "/sintoniza/c";
-}
+std::string raizPadrao() { return pastaXdg("XDG_DATA_HOME", ".local/share") + "/sintoniza/c"; }
 
 std::string semBarraFinal(std::string s) {
     while (s.size() > 1 && s.back() == '/') s.pop_back();
@@ -84,6 +75,13 @@ std::string cwdHost() {
 }
 
 }  // namespace
+
+std::string pastaXdg(const char* variavel, const char* relativaAoHome) {
+    const char* xdg = std::getenv(variavel);
+    if (xdg && *xdg) return xdg;
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : "/tmp") + "/" + relativaAoHome;
+}
 
 // Componente ANSI -> nome UTF-8 no disco, sem os pontos e brancos do fim.
 // Comprido demais, é encurtado para

@@ -15,6 +15,10 @@
 bool defineRaiz(const std::string& pastaHost);
 const std::string& raizC();                 // pasta do hospedeiro, sem barra final
 
+// Pasta base do usuário segundo o XDG: $variavel quando definida, senão
+// $HOME/relativaAoHome ($HOME vazio: /tmp).
+std::string pastaXdg(const char* variavel, const char* relativaAoHome);
+
 // Pasta atual do processo, em forma Windows ANSI ("C:\sintoniza"), sem barra final
 // (exceto na raiz: "C:\").
 std::string pastaAtual();

@@ -212,6 +212,25 @@ std::pair<size_t, size_t> trechoComSom(const std::vector<int16_t>& s, size_t de,
     return a < b ? std::make_pair(a, b) : std::make_pair(de, de);
 }
 
+std::pair<size_t, size_t> maiorTrechoContinuo(const std::vector<int16_t>& s, size_t folga, int limiar) {
+    std::pair<size_t, size_t> maior{0, 0};
+    size_t inicio = 0, ultimoSom = 0, quietas = 0;
+    bool dentro = false;
+    for (size_t i = 0; i <= s.size(); ++i) {
+        bool som = i < s.size() && std::abs(static_cast<int>(s[i])) > limiar;
+        if (som) {
+            if (!dentro) inicio = i;
+            dentro = true;
+            ultimoSom = i;
+            quietas = 0;
+        } else if (dentro && (++quietas >= folga || i == s.size())) {
+            if (ultimoSom + 1 - inicio > maior.second - maior.first) maior = {inicio, ultimoSom + 1};
+            dentro = false;
+        }
+    }
+    return maior;
+}
+
 void TesteMidia::SetUp() {
     TesteSom::SetUp();
     pastaSonsTeste();

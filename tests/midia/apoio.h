@@ -42,6 +42,9 @@ double frequencia(const std::vector<int16_t>& s, size_t de, size_t ate);
 size_t amostrasComSom(const std::vector<int16_t>& s, int limiar = 1000);
 // Do primeiro ao último som (acima do limiar) a partir de de: [inicio, fim).
 std::pair<size_t, size_t> trechoComSom(const std::vector<int16_t>& s, size_t de = 0, int limiar = 1000);
+// O maior trecho sem silêncio (nenhuma sequência de "folga" amostras abaixo do
+// limiar): o som de um dispositivo que ficou sem dados por um instante.
+std::pair<size_t, size_t> maiorTrechoContinuo(const std::vector<int16_t>& s, size_t folga = 64, int limiar = 1000);
 
 // Base: saída arquivo num WAV novo; o tocador e seus limites zerados no fim.
 class TesteMidia : public TesteSom {

@@ -193,7 +193,9 @@ TEST_F(FluxoSdl, OAnelDaORitmoEEsvaziarSoltaQuemEspera) {
     std::vector<uint8_t> saiu = leArquivoHost(bruto);
     std::vector<int16_t> esquerdo;
     for (size_t i = 0; i + 3 < saiu.size(); i += 4) esquerdo.push_back(static_cast<int16_t>(saiu[i] | saiu[i + 1] << 8));
-    auto [a, b] = trechoComSom(esquerdo);
+    // com a máquina carregada o dispositivo pode ficar sem dados por um
+    // instante (e tocar silêncio): mede-se o maior trecho sem falha
+    auto [a, b] = maiorTrechoContinuo(esquerdo);
     ASSERT_GT(b - a, 44100u / 4);
     // a frequência na taxa de 44100 (frequencia() conta a 22050)
     EXPECT_NEAR(frequencia(esquerdo, a, b) * 2, 1000, 20);

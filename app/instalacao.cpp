@@ -13,7 +13,7 @@
 #include "platform/ambiente/ambiente.h"
 #include "platform/caminhos/caminhos.h"
 #include "platform/texto/texto.h"
-#include "speech/ovconfig.h"
+#include "platform/config/config.h"
 
 namespace {
 
@@ -101,9 +101,9 @@ void preparaDriveC() {
 }
 
 void entregaConfiguracoes() {
-    atribui(variavelNomeada("SITE"), leConfig("SINTONIZA", "SITE"));
-    atribui(variavelNomeada("DOMINIO"), leConfig("SINTONIZA", "DOMINIO"));
-    atribui(variavelNomeada("DIRETORIO"), leConfig("SINTONIZA", "DIRETORIO"));
-    std::string leitor = leConfig("SINTONIZA", "LEITOR");
+    atribui(variavelNomeada("SITE"), leConfig(Config::site));
+    atribui(variavelNomeada("DOMINIO"), leConfig(Config::dominio));
+    atribui(variavelNomeada("DIRETORIO"), leConfig(Config::diretorio));
+    std::string leitor = leConfig(Config::leitor);
     if (!leitor.empty()) setenv("SINTONIZA_LEITOR", ansiParaUtf8(leitor).c_str(), 1);
 }

@@ -23,11 +23,12 @@
 #include "app/partida.h"
 #include "app/visualizador.h"
 #include "console/OvCrt.h"
+#include "console/escritaFalada.h"
 #include "platform/ambiente/ambiente.h"
 #include "platform/caminhos/caminhos.h"
 #include "platform/registro/registro.h"
 #include "platform/texto/texto.h"
-#include "speech/ovconfig.h"
+#include "platform/config/config.h"
 #include "speech/ovfala.h"
 
 extern char** environ;
@@ -199,7 +200,7 @@ int main(int argc, char** argv) {
     }
 
     escolheFrente(o.console);
-    iniciaFala(0, leConfig("ROTIX", "DIRROTIX"));
+    iniciaFala(0, leConfig(Config::dirRotix));
     limpaTela();
     std::string nome = nomeDoArquivo(arquivo);
     defineTitulo("redato - " + nome);

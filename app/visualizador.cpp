@@ -11,6 +11,9 @@
 #include "automation/midia.h"
 #include "console/OvCrt.h"
 #include "console/ovEditor.h"
+#include "platform/laco/laco.h"
+#include "platform/saida/saida.h"
+#include "platform/teclas/teclas.h"
 #include "platform/texto/texto.h"
 #include "speech/ovfala.h"
 

@@ -25,8 +25,9 @@
 #include "platform/audio/audio.h"
 #include "platform/caminhos/caminhos.h"
 #include "platform/relogio/relogio.h"
+#include "platform/saida/saida.h"
 #include "platform/texto/texto.h"
-#include "speech/ovconfig.h"
+#include "platform/config/config.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ bool pareceSoundFont(const std::string& host) {
 
 // O arquivo da fonte de sons (caminho do computador) ou a mensagem para o usuário.
 bool achaFonte(std::string& host, std::string& erro) {
-    std::string valor = apara(leConfig("OUVIRA", "FONTEMIDI"));
+    std::string valor = apara(leConfig(Config::fonteMidi));
     if (!valor.empty()) {
         host = valor[0] == '/' ? ansiParaUtf8(valor) : caminhoHost(valor);
         if (!arquivoComum(host)) {

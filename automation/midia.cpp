@@ -36,8 +36,10 @@
 #include "platform/audio/audio.h"
 #include "platform/caminhos/caminhos.h"
 #include "platform/eventos/eventos.h"
+#include "platform/laco/laco.h"
 #include "platform/registro/registro.h"
 #include "platform/relogio/relogio.h"
+#include "platform/teclas/teclas.h"
 #include "platform/texto/texto.h"
 
 namespace {

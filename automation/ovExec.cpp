@@ -18,12 +18,14 @@
 #include <thread>
 
 #include "console/OvCrt.h"
+#include "console/escritaFalada.h"
 #include "platform/caminhos/caminhos.h"
 #include "platform/eventos/eventos.h"
+#include "platform/laco/laco.h"
 #include "platform/perfil/perfil.h"
 #include "platform/relogio/relogio.h"
 #include "platform/texto/texto.h"
-#include "speech/ovconfig.h"
+#include "platform/config/config.h"
 #include "speech/ovfala.h"
 
 extern char** environ;
@@ -370,13 +372,13 @@ bool esperaProcesso(int pid) {
 int ultimoProgramaMostrado() { return ultimoMostrado.pid; }
 
 int tempoEsperaVolta() {
-    std::string v = apara(leConfig("OUVIRA", "TEMPOESPERAPROGVOLTAR"));
+    std::string v = apara(leConfig(Config::tempoEsperaVolta));
     int32_t ms;
     bool numero = textoParaInteiro(v, ms);
+    if (!numero) ms = numeroConfig(padraoConfig(Config::tempoEsperaVolta));
     if (perfil.esperaProgLimitada) {
-        if (!numero || ms < 0 || ms > 1000) ms = 1000;
+        if (ms < 0 || ms > 1000) ms = 1000;
     } else {
-        if (!numero) ms = 500;
         if (ms < 0) ms = 0;
     }
     return ms;

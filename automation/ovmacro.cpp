@@ -8,6 +8,7 @@
 
 #include "console/OvCrt.h"
 #include "platform/automacao/entrada.h"
+#include "platform/laco/laco.h"
 #include "platform/texto/texto.h"
 
 namespace {

@@ -5,9 +5,11 @@
 #include <string_view>
 
 #include "console/OvCrt.h"
+#include "console/escritaFalada.h"
 #include "platform/caminhos/caminhos.h"
+#include "platform/laco/laco.h"
 #include "platform/texto/texto.h"
-#include "speech/ovconfig.h"
+#include "platform/config/config.h"
 #include "speech/ovfala.h"
 
 namespace {
@@ -29,8 +31,7 @@ uint8_t le(int endereco) { return endereco == registroStatus ? porta->leStatus()
 }  // namespace
 
 std::string dispositivoSensor() {
-    std::string v = apara(leConfig("OUVIRA", "PORTAPARALELA"));
-    if (v.empty()) return "/dev/parport0";
+    std::string v = apara(leConfig(Config::portaParalela));
     return v[0] == '/' ? ansiParaUtf8(v) : caminhoHost(v);
 }
 
@@ -42,7 +43,7 @@ void iniciaSensor() {
     if (!p || dispositivo.empty() || !p->abre(motivo)) {
         bip();
         std::string nome;
-        if (!utf8ParaAnsi(dispositivo, nome) || nome.empty()) nome = apara(leConfig("OUVIRA", "PORTAPARALELA"));
+        if (!utf8ParaAnsi(dispositivo, nome) || nome.empty()) nome = apara(leConfig(Config::portaParalela));
         std::string texto;
         utf8ParaAnsi(" não disponível.", texto);
         escreveLinhaFala(nome + texto);

@@ -31,6 +31,7 @@
 #include "console/OvCrt.h"
 #include "platform/ambiente/ambiente.h"
 #include "platform/audio/audio.h"
+#include "platform/laco/laco.h"
 #include "speech/ovwav.h"
 
 extern char** environ;

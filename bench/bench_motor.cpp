@@ -24,6 +24,7 @@
 #include "console/OvCrt.h"
 #include "platform/ambiente/ambiente.h"
 #include "platform/caminhos/caminhos.h"
+#include "platform/laco/laco.h"
 #include "platform/registro/registro.h"
 #include "platform/texto/texto.h"
 #include "speech/ovsapi.h"

@@ -18,6 +18,8 @@
 #include "platform/ambiente/ambiente.h"
 #include "platform/audio/audio.h"
 #include "platform/caminhos/caminhos.h"
+#include "platform/laco/laco.h"
+#include "platform/teclas/teclas.h"
 #include "speech/ovwav.h"
 #include "speech/tons.h"
 

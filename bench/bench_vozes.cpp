@@ -24,6 +24,8 @@
 #include "platform/ambiente/ambiente.h"
 #include "platform/audio/audio.h"
 #include "platform/caminhos/caminhos.h"
+#include "platform/laco/laco.h"
+#include "platform/teclas/teclas.h"
 #include "speech/ovSapi5.h"
 #include "speech/ovfala.h"
 #include "speech/ovsapi.h"

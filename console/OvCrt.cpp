@@ -9,14 +9,17 @@
 #include <vector>
 
 #include "console/OvCrtInterno.h"
+#include "console/ovAmplia.h"
 #include "platform/audio/audio.h"
 #include "platform/caminhos/caminhos.h"
 #include "platform/eventos/eventos.h"
-#include "platform/ini/ini.h"
+#include "platform/config/config.h"
+#include "platform/laco/laco.h"
 #include "platform/registro/registro.h"
-#include "platform/relogio/relogio.h"
+#include "platform/saida/saida.h"
+#include "platform/teclas/teclas.h"
 #include "platform/texto/texto.h"
-#include "speech/ovconfig.h"
+#include "speech/telaFala.h"
 
 namespace {
 
@@ -40,9 +43,7 @@ TipoConsole tipoFrente = TipoConsole::texto;
 TipoConsole tipoEmUso = TipoConsole::texto;  // a frente que de fato abriu
 bool tipoEscolhido = false;
 bool criada = false;
-int codigoSaida = 0;
 bool erroPendente = false;
-std::vector<void (*)()> rotinasSaida;
 ImagemRgba imagemSobreposta;
 bool temImagem = false;
 int imagemX = 0, imagemY = 0;
@@ -74,12 +75,11 @@ void novaLinha() {
     if (frente) frente->rolou(tela.rolagemRapida);
 }
 
-// Lê as configurações de VIDEO (Ouvira.ini na pasta de configurações).
+// Lê as configurações de VIDEO (lidas direto do Ouvira.ini).
 ConfigJanela leConfigJanela() {
     ConfigJanela c;
-    auto le = [](const char* chave, const char* padrao) { return leConfigDireto("VIDEO", chave, padrao, 81); };
     tabelaIdentidade();
-    std::string tab = le("TABCORES", "0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15");
+    std::string tab = leConfig(Config::tabCores);
     size_t pos = 0;
     for (int i = 0; i < 16 && pos <= tab.size(); ++i) {
         size_t virg = tab.find(',', pos);
@@ -90,15 +90,15 @@ ConfigJanela leConfigJanela() {
         if (virg == std::string::npos) break;
         pos = virg + 1;
     }
-    tela.coresFixas = valorSim(le("CORESFIXAS", "N"));
-    tela.rolagemRapida = valorSim(le("LENTO", "N"));
-    int fundo = numeroConfig(le("CORFUNDO", "0"));
-    int letra = numeroConfig(le("CORLETRA", "15"));
+    tela.coresFixas = leConfigSim(Config::coresFixas);
+    tela.rolagemRapida = leConfigSim(Config::lento);
+    int fundo = numeroConfig(leConfig(Config::corFundoTela));
+    int letra = numeroConfig(leConfig(Config::corLetraTela));
     tela.atributo = static_cast<uint8_t>((fundo * 16) | letra);
-    c.fonte = le("FONTE", "Lucida Console");
-    c.larguraLetra = numeroConfig(le("LARGURALETRA", ""));
-    c.alturaLetra = numeroConfig(le("ALTURALETRA", ""));
-    std::string canto = le("CANTOTELA", "SIM");
+    c.fonte = leConfig(Config::fonte);
+    c.larguraLetra = numeroConfig(leConfig(Config::larguraLetra));
+    c.alturaLetra = numeroConfig(leConfig(Config::alturaLetra));
+    std::string canto = leConfig(Config::cantoTela);
     tela.maximizada = !canto.empty() && !valorSim(canto);
     c.maximizada = tela.maximizada;
     c.titulo = tela.titulo;
@@ -107,6 +107,24 @@ ConfigJanela leConfigJanela() {
     c.tabelaCores = tela.tabelaCores;
     return c;
 }
+
+// O fechar (caixa de fechar, Ctrl+Break, um sinal, o fim da entrada): a
+// janela some antes das rotinas de saída.
+void destroiParaFechar() {
+    if (!criada) return;
+    descartaTeclas();
+    defineFrenteAtiva(nullptr);
+    if (frente) frente->destroiParaSair();
+    frente.reset();
+    criada = false;
+}
+
+// A tela que a camada de fala usa para as suas falhas e a lupa.
+const TelaDaFala telaConsole = {escreveSaida, escreveLinhaSaida, leLinhaEntrada, aplicaBaixaVisao};
+
+// as esperas abrem a janela sob demanda; o fechar a destrói
+[[maybe_unused]] const bool ganchos = (defineIniciaFrente(iniciaJanela), defineFechamento(destroiParaFechar),
+                                       defineTelaDaFala(&telaConsole), true);
 
 }  // namespace
 
@@ -163,6 +181,7 @@ void iniciaJanela() {
         }
     }
     criada = true;
+    defineFrenteAtiva(frente.get());
     defineAcordador([] {
         if (frente) frente->acorda();
     });
@@ -317,26 +336,6 @@ void restauraJanela() {
     if (frente) frente->restaura();
 }
 
-// --- mensagens ------------------------------------------------------------------
-
-void processaMensagens() {
-    if (frente) frente->bombeia();
-    if (!despachaMensagensPostadas()) fechaJanela();
-}
-
-void esperaMensagem(int ms) {
-    iniciaJanela();
-    if (haMensagensPostadas()) return;
-    if (frente) frente->espera(ms);
-    else dormeMs(ms < 0 ? 10 : ms);
-}
-
-void esperaMs(int ms) {
-    if (frente) frente->atualiza();  // o que foi escrito aparece antes de dormir
-    dormeMs(ms);
-    processaMensagens();
-}
-
 // --- área de transferência ----------------------------------------------------------
 
 void copiaTexto(std::string_view t) {
@@ -439,69 +438,27 @@ void removeImagem() {
     processaMensagens();
 }
 
-// --- data e hora --------------------------------------------------------------------
-
-void dataAtual(int& ano, int& mes, int& dia, int& diaSemana) {
-    Instante t = agora();
-    ano = t.ano;
-    mes = t.mes;
-    dia = t.dia;
-    diaSemana = t.diaSemana;
-}
-
-void horaAtual(int& hora, int& minuto, int& segundo, int& centesimo) {
-    Instante t = agora();
-    hora = t.hora;
-    minuto = t.minuto;
-    segundo = t.segundo;
-    centesimo = t.milissegundo / 10;
-}
-
 // --- término --------------------------------------------------------------------------
 
-void aoTerminar(void (*rotina)()) { rotinasSaida.push_back(rotina); }
-// o áudio registra aqui o seu fechamento (o WAV acertado no fim)
-[[maybe_unused]] static const bool registroFimAudio = (defineRegistroFimAudio(aoTerminar), true);
-void defineCodigoSaida(int codigo) { codigoSaida = codigo; }
 void defineErroPendente(bool sim) { erroPendente = sim; }
 
-namespace {
-[[noreturn]] void encerra() {
-    // as rotinas de saída rodam uma vez, na ordem inversa do registro
-    auto rotinas = std::move(rotinasSaida);
-    rotinasSaida.clear();
-    for (auto it = rotinas.rbegin(); it != rotinas.rend(); ++it) (*it)();
-    fechaRegistro();
-    std::fflush(stdout);
-    std::_Exit(codigoSaida);
-}
-}  // namespace
-
-void fechaJanela() {
-    // terminado por um sinal de fora: 128 + o sinal, como no shell
-    if (int s = sinalDeTermino()) codigoSaida = 128 + s;
-    if (criada) {
-        descartaTeclas();
-        if (frente) frente->destroiParaSair();
-        frente.reset();
-        criada = false;
-    }
-    encerra();
-}
+void fechaJanela() { fechaPrograma(); }
 
 void terminaPrograma(int codigo) {
-    if (codigo != 0) codigoSaida = codigo;
+    if (codigo != 0) defineCodigoSaida(codigo);
     if (criada && !erroPendente) {
         defineTitulo("Programa terminado");
         defineVerificaInterrupcao(false);
     }
+    defineFrenteAtiva(nullptr);
     if (frente) frente->destroiParaSair();
     frente.reset();
     criada = false;
-    encerra();
+    encerraProcesso();
 }
 
 void reiniciaConsole() {
+    defineFrenteAtiva(nullptr);
     if (frente) frente->destroi();
     frente.reset();
     criada = false;

@@ -1,6 +1,7 @@
-// OvCrt: a tela de texto de 80 x 25 numa janela, o cursor, as cores, o
-// buffer de teclas e os serviços pendurados na mesma janela (área de
-// transferência, imagem sobreposta, espera com drenagem de mensagens).
+// OvCrt: a tela de texto de 80 x 25 numa janela, o cursor, as cores, a
+// leitura do teclado e os serviços pendurados na mesma janela (área de
+// transferência, imagem sobreposta). As esperas, o buffer de teclas e as
+// rotinas de saída moram no andar de baixo (platform/laco, teclas, saida).
 // Coordenadas na interface são de base 1 (coluna 1..80, linha 1..25).
 #pragma once
 #include <cstdint>
@@ -43,15 +44,6 @@ void minimizaJanela();
 void restauraJanela();
 const uint8_t* tabelaCoresAtual();
 
-// --- mensagens e tempo ---------------------------------------------------------
-// Dorme ms milissegundos e drena as mensagens.
-void esperaMs(int ms);
-// Trata todas as mensagens pendentes (eventos de entrada e mensagens postadas).
-void processaMensagens();
-// A "espera por mensagem" do sistema: dorme até chegar um evento ou uma
-// mensagem postada (ou ms, -1 sem limite). Não trata nada.
-void esperaMensagem(int ms = -1);
-
 // --- área de transferência e imagem ---------------------------------------------
 void copiaTexto(std::string_view textoAnsi);
 // Copia o texto da área de transferência, no máximo capacidade - 1 bytes.
@@ -61,20 +53,10 @@ bool carregaBmpMemoria(const uint8_t* dados, size_t n);  // mesmo leitor, de um 
 void mostraImagem(int x, int y);
 void removeImagem();
 
-// --- data e hora -------------------------------------------------------------------
-void dataAtual(int& ano, int& mes, int& dia, int& diaSemana);
-void horaAtual(int& hora, int& minuto, int& segundo, int& centesimo);
-
-// --- configurações --------------------------------------------------------------
-// Pasta de Ouvira.ini (forma Windows ANSI, sem barra final).
-std::string pastaConfig();
-
-// --- teclado (buffer de teclas) -------------------------------------------------------
-bool teclaPronta();
+// --- teclado --------------------------------------------------------------------------
+// Espera e lê a próxima tecla do buffer (com o cursor à mostra).
 uint8_t leTecla();
 void poeTecla(uint8_t codigo);
-int teclasNoBuffer();
-void descartaTeclas();
 // Modificadores (Shift, Ctrl, Alt) da última tecla lida, como estavam quando ela chegou.
 uint8_t modificadoresAtuais();
 // Leitor de linha simples com eco: devolve o texto com CR LF no fim.
@@ -90,15 +72,10 @@ void defineAoEsperarTecla(void (*rotina)());
 
 // --- término ---------------------------------------------------------------------
 // Fim do programa (caixa de fechar, Ctrl+Break, fim da entrada): destrói a
-// janela, roda as rotinas de saída e termina o processo.
+// janela, roda as rotinas de saída e termina o processo (fechaPrograma).
 [[noreturn]] void fechaJanela();
 // Fim normal: título "Programa terminado", depois as rotinas de saída e o fim.
 [[noreturn]] void terminaPrograma(int codigoSaida);
-// Rotinas de saída (fecham o áudio, o registro, restauram o terminal...),
-// chamadas na ordem inversa do registro.
-void aoTerminar(void (*rotina)());
-// Código de saída do processo quando ele termina (1 depois de um erro de execução).
-void defineCodigoSaida(int codigo);
 // Há um erro de execução pendente (o fim normal não troca o título).
 void defineErroPendente(bool sim);
 

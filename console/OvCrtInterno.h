@@ -10,7 +10,3 @@ ProcedimentoJanela procedimentoConsole();
 // Aplica o MODO de BRAILLE lido na criação da janela.
 void aplicaModoBrailleInicial();
 void reiniciaTeclado();
-// SIGHUP, SIGTERM e SIGINT terminam pelo fechaJanela (instalado uma vez).
-void instalaSinaisTermino();
-// O sinal de término recebido (0: nenhum).
-int sinalDeTermino();

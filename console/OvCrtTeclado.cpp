@@ -16,12 +16,15 @@
 
 #include "console/OvCrt.h"
 #include "console/OvCrtInterno.h"
+#include "console/escritaFalada.h"
 #include "console/ovAmplia.h"
 #include "console/ovMouse.h"
 #include "platform/eventos/eventos.h"
+#include "platform/laco/laco.h"
 #include "platform/perfil/perfil.h"
 #include "platform/registro/registro.h"
-#include "speech/ovconfig.h"
+#include "platform/config/config.h"
+#include "platform/teclas/teclas.h"
 #include "speech/ovfala.h"
 #include "speech/ovwav.h"
 #include "speech/tons.h"
@@ -31,11 +34,6 @@ namespace {
 constexpr int capacidadeBuffer = capacidadeTeclas;
 constexpr uint8_t nada = 254;  // marca da tabela braille: nada a digitar
 
-uint8_t bufferTeclas[capacidadeBuffer];
-// os modificadores de cada código guardado: quem lê uma tecla vê os dela,
-// mesmo que outras já tenham chegado depois (digitação adiantada)
-uint8_t modificadoresTeclas[capacidadeBuffer];
-int teclasGuardadas = 0;
 uint8_t modificadores = 0;      // os do último evento de tecla recebido
 uint8_t modificadoresLidos = 0; // os da última tecla lida
 bool verificaInterrupcao = true;
@@ -97,11 +95,7 @@ uint8_t bitDoAcorde(int tecla) {
 
 void limpaSinaisModo2() { maiusculaProxima = maiusculasTravadas = modoNumero = false; }
 
-void guarda(uint8_t c) {
-    if (teclasGuardadas >= capacidadeBuffer) return;
-    modificadoresTeclas[teclasGuardadas] = modificadores;
-    bufferTeclas[teclasGuardadas++] = c;
-}
+void guarda(uint8_t c) { guardaTecla(c, modificadores); }
 
 // Regras do modo 2 para o caractere de um acorde sem o espaço.
 uint8_t regrasModo2(uint8_t c) {
@@ -136,7 +130,7 @@ void fechaAcorde() {
         c = acorde == bitEspaco ? ' ' : static_cast<uint8_t>(tabelaBraille[acorde & 63] & 31);
         limpaSinaisModo2();
     }
-    if (c != nada && teclasGuardadas < capacidadeBuffer) guarda(c);
+    if (c != nada && teclasNoBuffer() < capacidadeBuffer) guarda(c);
     acorde = 0;
 }
 
@@ -153,7 +147,7 @@ void aoTeclaDesce(int tecla, uint8_t mods) {
     // Pelo mesmo motivo Alt+Shift+F9 vale Ctrl+Alt+F9 (a revisão de tela).
     if (alt && !ctrl && (mods & modShift) && tecla == tv::f1 + 8) {
         modificadores = static_cast<uint8_t>(modCtrl | modAlt);
-        if (teclasGuardadas <= capacidadeBuffer - 2) {
+        if (teclasNoBuffer() <= capacidadeBuffer - 2) {
             guarda(0);
             guarda(102);
         }
@@ -167,7 +161,7 @@ void aoTeclaDesce(int tecla, uint8_t mods) {
     }
     if (alt) {
         if (ehLetra(tecla) || ehDigito(tecla)) {
-            if (teclasGuardadas <= capacidadeBuffer - 2) {
+            if (teclasNoBuffer() <= capacidadeBuffer - 2) {
                 guarda(0);
                 guarda(ehLetra(tecla) ? altLetra[tecla - 'A'] : altDigito[tecla - '0']);
             }
@@ -181,7 +175,7 @@ void aoTeclaDesce(int tecla, uint8_t mods) {
             return;
         }
     }
-    if (teclasGuardadas > capacidadeBuffer - 2) return;  // mais de 62: descarta
+    if (teclasNoBuffer() > capacidadeBuffer - 2) return;  // mais de 62: descarta
     for (const auto& t : tabelaEstendidas) {
         if (t.tecla != tecla) continue;
         uint8_t codigo = ctrl ? t.comCtrl : t.simples;
@@ -195,7 +189,7 @@ void aoTeclaDesce(int tecla, uint8_t mods) {
 void aoCaractere(uint8_t c, uint8_t mods) {
     modificadores = mods;
     if (modoBrailleValor != 0 && (c == ' ' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return;
-    if (teclasGuardadas >= capacidadeBuffer) return;
+    if (teclasNoBuffer() >= capacidadeBuffer) return;
     if (c == 8 && (mods & modCtrl)) c = 127;
     else if (c == 13 && (mods & modCtrl)) c = 10;
     guarda(c);
@@ -237,8 +231,6 @@ void aoFoco(bool ganhou) {
 
 void aoFechar() { fechaJanela(); }
 
-int espacoTeclas() { return capacidadeBuffer - teclasGuardadas; }
-
 // O terminal ficou menor que a tela: a frente escreve o aviso; aqui ele é falado.
 void aoTelaPequena(int colunas, int linhas) {
     static bool falandoAviso = false;
@@ -247,33 +239,6 @@ void aoTelaPequena(int colunas, int linhas) {
     fala("Terminal de " + std::to_string(colunas) + " por " + std::to_string(linhas) +
          ", menor que 80 por 25. Aumente a janela do terminal.");
     falandoAviso = false;
-}
-
-// --- sinais de término -----------------------------------------------------------
-// SIGHUP, SIGTERM e SIGINT de fora terminam pelo fechaJanela. O tratador só
-// escreve num tubo; uma linha de execução vigia o tubo e posta a mensagem de
-// saída, que a linha principal trata na próxima drenagem.
-int tuboSinais[2] = {-1, -1};
-std::atomic<bool> sinaisInstalados{false};
-volatile sig_atomic_t sinalRecebido = 0;  // o primeiro sinal de término
-
-void aoSinalTermino(int sinal) {
-    int e = errno;
-    if (sinalRecebido == 0) sinalRecebido = sinal;
-    char c = 1;
-    ssize_t r = write(tuboSinais[1], &c, 1);
-    (void)r;
-    errno = e;
-}
-
-void vigiaSinais() {
-    char c;
-    for (;;) {
-        ssize_t r = read(tuboSinais[0], &c, 1);
-        if (r == 1) postaMensagem(msgSair);
-        else if (r < 0 && errno == EINTR) continue;
-        else return;
-    }
 }
 
 }  // namespace
@@ -294,31 +259,16 @@ ProcedimentoJanela procedimentoConsole() {
     return p;
 }
 
-void instalaSinaisTermino() {
-    if (sinaisInstalados.exchange(true)) return;
-    if (pipe2(tuboSinais, O_CLOEXEC) != 0) {
-        sinaisInstalados = false;
-        return;
-    }
-    std::thread(vigiaSinais).detach();
-    struct sigaction a {};
-    a.sa_handler = aoSinalTermino;
-    sigemptyset(&a.sa_mask);
-    a.sa_flags = SA_RESTART;
-    for (int s : {SIGHUP, SIGTERM, SIGINT}) sigaction(s, &a, nullptr);
-}
-
-int sinalDeTermino() { return sinalRecebido; }
 
 void aplicaModoBrailleInicial() {
     leConfigLente();
-    std::string modo = leConfigDireto("BRAILLE", "MODO", "0", 81);
+    std::string modo = leConfig(Config::modoBraille);
     int m = modo.empty() ? 0 : (static_cast<unsigned char>(modo[0]) & 3);
     if (m != 0) modoBraille(m);
 }
 
 void reiniciaTeclado() {
-    teclasGuardadas = 0;
+    descartaTeclas();
     modificadores = modificadoresLidos = 0;
     verificaInterrupcao = true;
     modoBrailleValor = 0;
@@ -333,12 +283,6 @@ void reiniciaTeclado() {
 void defineVerificaInterrupcao(bool ligada) { verificaInterrupcao = ligada; }
 
 void defineAoEsperarTecla(void (*rotina)()) { aoEsperarTecla = rotina; }
-
-bool teclaPronta() {
-    iniciaJanela();
-    processaMensagens();
-    return teclasGuardadas > 0;
-}
 
 uint8_t leTecla() {
     if (!teclaPronta()) {
@@ -362,11 +306,7 @@ uint8_t leTecla() {
         }
         esperandoTecla = false;
     }
-    uint8_t c = bufferTeclas[0];
-    modificadoresLidos = modificadoresTeclas[0];
-    --teclasGuardadas;
-    std::memmove(bufferTeclas, bufferTeclas + 1, teclasGuardadas);
-    std::memmove(modificadoresTeclas, modificadoresTeclas + 1, teclasGuardadas);
+    uint8_t c = tiraTecla(modificadoresLidos);
     if (registroAtivo()) registra("tecla", std::to_string(c));
     return c;
 }
@@ -376,8 +316,6 @@ void poeTecla(uint8_t codigo) {
     postaMensagem(msgNotificaTecla);
 }
 
-int teclasNoBuffer() { return teclasGuardadas; }
-void descartaTeclas() { teclasGuardadas = 0; }
 uint8_t modificadoresAtuais() { return modificadoresLidos; }
 
 size_t leLinhaEco(char* buffer, size_t capacidade) {

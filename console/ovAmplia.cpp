@@ -3,8 +3,9 @@
 #include <algorithm>
 
 #include "console/OvCrt.h"
+#include "platform/config/config.h"
 #include "platform/perfil/perfil.h"
-#include "speech/ovconfig.h"
+#include "speech/ovfala.h"
 
 namespace {
 int fator = 0;
@@ -31,6 +32,14 @@ void ampliacaoCores(int texto, int fundo, int cursor) {
     corTextoLupa = texto;
     corFundoLupa = fundo;
     corCursorLupa = cursor;
+}
+
+void aplicaBaixaVisao(const ConfigBaixaVisao& c) {
+    ampliacaoCores(c.corLetra, c.corFundo, c.corCursor);
+    if (c.ampliacao != 0) {
+        iniciaJanela();
+        ampliacaoLiga(1, c.ampliacao);
+    }
 }
 
 int linhaDaFaixa(int linhaTela) {
@@ -73,7 +82,7 @@ int inicioAmpliacao() { return inicio; }
 
 void leConfigLente() {
     if (!perfil.lenteZoom) return;
-    std::string v = leConfigDireto("VIDEO", "AMPLIF", "2", 81);
+    std::string v = leConfig(Config::fatorLente);
     int f = v.empty() ? 0 : (static_cast<unsigned char>(v[0]) & 7);
     fatorDaLente = f == 0 ? 2 : f;  // sem fator utilizável: o padrão
 }

@@ -31,3 +31,8 @@ void lenteMovimento(int x, int y);
 void lenteBotaoSobe();
 
 void reiniciaAmpliacao();
+
+// A configuração de baixa visão que iniciaFala leu: as cores e, com fator,
+// a janela aberta e a lupa ligada na linha 1.
+struct ConfigBaixaVisao;
+void aplicaBaixaVisao(const ConfigBaixaVisao& config);

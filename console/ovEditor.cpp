@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "console/OvCrt.h"
+#include "console/escritaFalada.h"
 #include "console/ovAmplia.h"
 #include "console/ovRevisao.h"
 #include "platform/perfil/perfil.h"
+#include "platform/teclas/teclas.h"
 #include "speech/ovHora.h"
 #include "speech/ovfala.h"
 

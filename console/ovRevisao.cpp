@@ -5,6 +5,8 @@
 
 #include "console/OvCrt.h"
 #include "console/ovAmplia.h"
+#include "platform/laco/laco.h"
+#include "platform/teclas/teclas.h"
 #include "platform/texto/texto.h"
 #include "speech/ovfala.h"
 

@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "console/OvCrt.h"
+#include "console/escritaFalada.h"
 #include "interpreter/canais.h"
 #include "interpreter/interno.h"
 #include "platform/caminhos/caminhos.h"
+#include "platform/laco/laco.h"
 #include "platform/texto/texto.h"
 #include "speech/ovfala.h"
 

@@ -6,6 +6,7 @@
 #include "automation/ovjanelas.h"
 #include "automation/ovmacro.h"
 #include "automation/ovmsaa.h"
+#include "console/escritaFalada.h"
 #include "interpreter/interno.h"
 #include "platform/texto/texto.h"
 #include "speech/ovfala.h"

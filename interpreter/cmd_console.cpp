@@ -1,7 +1,9 @@
 // Comandos do console: por ora a forma de console de ESCREVE (a forma de
 // canal, "#n", pertence a quem cuida dos arquivos e conexões).
 #include "console/OvCrt.h"
+#include "console/escritaFalada.h"
 #include "interpreter/interno.h"
+#include "platform/laco/laco.h"
 #include "platform/texto/texto.h"
 #include "speech/ovfala.h"
 

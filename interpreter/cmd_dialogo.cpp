@@ -7,8 +7,10 @@
 
 #include "automation/pipe.h"
 #include "console/OvCrt.h"
+#include "console/escritaFalada.h"
 #include "console/ovEditor.h"
 #include "interpreter/interno.h"
+#include "platform/laco/laco.h"
 #include "platform/texto/texto.h"
 #include "speech/ovHora.h"
 #include "speech/ovfala.h"

@@ -15,6 +15,7 @@
 #include "automation/ovjpeg.h"
 #include "automation/sensor.h"
 #include "console/OvCrt.h"
+#include "console/escritaFalada.h"
 #include "interpreter/interno.h"
 #include "platform/caminhos/caminhos.h"
 #include "platform/texto/texto.h"

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "console/OvCrt.h"
+#include "console/escritaFalada.h"
 #include "interpreter/canais.h"
 #include "interpreter/interno.h"
 #include "net/mime.h"
@@ -14,6 +15,7 @@
 #include "net/ovssl.h"
 #include "platform/caminhos/caminhos.h"
 #include "platform/registro/registro.h"
+#include "platform/teclas/teclas.h"
 #include "platform/texto/texto.h"
 #include "speech/ovfala.h"
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "console/escritaFalada.h"
 #include "interpreter/interno.h"
 #include "platform/relogio/relogio.h"
 #include "platform/texto/texto.h"

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "console/escritaFalada.h"
 #include "interpreter/interno.h"
 #include "interpreter/lista.h"
 #include "platform/texto/texto.h"

@@ -3,6 +3,7 @@
 // executa uma linha calculada durante a execução.
 #include <unordered_map>
 
+#include "console/escritaFalada.h"
 #include "interpreter/interno.h"
 #include "platform/texto/texto.h"
 #include "speech/ovfala.h"

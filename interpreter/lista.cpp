@@ -4,6 +4,7 @@
 #include <array>
 #include <memory>
 
+#include "console/escritaFalada.h"
 #include "interpreter/interno.h"
 #include "platform/texto/texto.h"
 #include "speech/ovfala.h"

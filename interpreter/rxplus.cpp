@@ -1,6 +1,7 @@
 // rxplus: o guarda-linhas do script, o laço que o executa do começo ao fim,
 // o catálogo de mensagens do interpretador com seu anunciador falado, a
 // volta ao estado inicial e a partida (fala e console).
+#include "console/escritaFalada.h"
 #include "interpreter/rxplus.h"
 
 #include <new>
@@ -9,9 +10,11 @@
 #include "console/OvCrt.h"
 #include "interpreter/interno.h"
 #include "interpreter/lista.h"
+#include "platform/laco/laco.h"
 #include "platform/relogio/relogio.h"
+#include "platform/saida/saida.h"
 #include "platform/texto/texto.h"
-#include "speech/ovconfig.h"
+#include "platform/config/config.h"
 #include "speech/ovfala.h"
 
 namespace rx {
@@ -177,7 +180,7 @@ void reiniciaInterpretador() {
 void iniciaInterpretador(const std::string& nomePrograma) {
     reiniciaInterpretador();
     E.midiAberto = false;
-    std::string pasta = leConfig("ROTIX", "DIRROTIX");
+    std::string pasta = leConfig(Config::dirRotix);
     iniciaFala(0, pasta);
     instalaAnunciador(anunciaMensagem);
     limpaTela();

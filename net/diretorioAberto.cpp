@@ -18,7 +18,7 @@
 #include "net/ovhttp.h"
 #include "platform/caminhos/caminhos.h"
 #include "platform/texto/texto.h"
-#include "speech/ovconfig.h"
+#include "platform/config/config.h"
 
 namespace {
 
@@ -200,7 +200,7 @@ std::vector<std::string> registroDaEstacao(const EstacaoAberta& e, int numero) {
 
 std::vector<std::string> servidoresAbertos() {
     std::vector<std::string> r;
-    for (const auto& s : partesAparadas(leConfig("SINTONIZA", "SERVIDORABERTO"), ',')) {
+    for (const auto& s : partesAparadas(leConfig(Config::servidorAberto), ',')) {
         std::string u = ansiParaUtf8(s);
         while (!u.empty() && u.back() == '/') u.pop_back();
         r.push_back(u);

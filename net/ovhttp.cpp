@@ -13,9 +13,12 @@
 #include <vector>
 
 #include "console/OvCrt.h"
+#include "console/escritaFalada.h"
 #include "net/ovinet.h"
 #include "net/ovssl.h"
 #include "platform/caminhos/caminhos.h"
+#include "platform/laco/laco.h"
+#include "platform/teclas/teclas.h"
 #include "platform/registro/registro.h"
 #include "platform/texto/texto.h"
 #include "speech/ovfala.h"

@@ -21,8 +21,11 @@
 #include <vector>
 
 #include "console/OvCrt.h"
+#include "console/escritaFalada.h"
 #include "net/ovssl.h"
+#include "platform/laco/laco.h"
 #include "platform/registro/registro.h"
+#include "platform/teclas/teclas.h"
 #include "speech/ovfala.h"
 
 namespace {

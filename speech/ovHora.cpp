@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "console/OvCrt.h"
+#include "platform/relogio/relogio.h"
 #include "speech/ovfala.h"
 #include "speech/ovlenum.h"
 
@@ -22,9 +22,8 @@ void falaHora(int h, int m) {
 }
 
 void falaHoraAtual() {
-    int h, m, s, c;
-    horaAtual(h, m, s, c);
-    falaHora(h, m);
+    Instante t = agora();
+    falaHora(t.hora, t.minuto);
 }
 
 int diaDaSemana(int d, int m, int a) {
@@ -49,7 +48,6 @@ void falaData(int d, int m, int a) {
 }
 
 void falaDataAtual() {
-    int a, m, d, s;
-    dataAtual(a, m, d, s);
-    falaData(d, m, a);
+    Instante t = agora();
+    falaData(t.dia, t.mes, t.ano);
 }

@@ -15,11 +15,13 @@
 #include <mutex>
 #include <thread>
 
-#include "console/OvCrt.h"
 #include "platform/eventos/eventos.h"
+#include "platform/laco/laco.h"
 #include "platform/perfil/perfil.h"
 #include "platform/registro/registro.h"
 #include "platform/relogio/relogio.h"
+#include "platform/saida/saida.h"
+#include "platform/teclas/teclas.h"
 #include "platform/texto/texto.h"
 #include "speech/ovwav.h"
 #include "speech/tons.h"

@@ -13,17 +13,19 @@
 #include <thread>
 #include <vector>
 
-#include "console/OvCrt.h"
-#include "console/ovAmplia.h"
 #include "platform/caminhos/caminhos.h"
+#include "platform/config/config.h"
 #include "platform/eventos/eventos.h"
+#include "platform/laco/laco.h"
 #include "platform/perfil/perfil.h"
 #include "platform/registro/registro.h"
+#include "platform/saida/saida.h"
+#include "platform/teclas/teclas.h"
 #include "platform/texto/texto.h"
-#include "speech/ovconfig.h"
 #include "speech/ovlenum.h"
 #include "speech/ovsapi.h"
 #include "speech/ovwav.h"
+#include "speech/telaFala.h"
 #include "speech/tons.h"
 #include "tts/kitVoz.h"
 #include "tts/ovRegras.h"
@@ -63,21 +65,6 @@ std::string pastaEnergia = "/sys/class/power_supply";
 // o som do clique é sorteado uma vez, no início do módulo
 const std::vector<uint8_t> somClique = imagemClique();
 
-// Valores por velocidade quando Ouvira.ini não os traz: a voz do kit fala
-// em todas as velocidades sem configuração nenhuma.
-struct PadraoVelocidade {
-    int corte, sobra, intervalo;
-    bool cortaFala, rapidinho;
-};
-const PadraoVelocidade padroes[6] = {
-    {400, 500, 200, false, false},  // (não usado)
-    {0, 500, 900, false, false},    // 1: devagar, palavras bem separadas
-    {200, 500, 500, false, false},  // 2
-    {400, 500, 100, false, false},  // 3: normal (9 ms entre palavras, como a fala corrida do espeak-ng)
-    {750, 400, 120, false, false},  // 4: sílabas átonas bem curtas
-    {500, 400, 80, true, false},    // 5: encurtada pelo tocador (metade dos períodos)
-};
-
 std::string comBarra(std::string s) {
     if (!s.empty() && s.back() != '\\') s += '\\';
     return s;
@@ -89,39 +76,24 @@ bool existeHost(const std::string& ansi) {
     return !h.empty() && stat(h.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// Número de uma chave: vazio (ou sem dígito algum) dá o padrão.
-int numeroOuPadrao(const std::string& v, int padrao) {
-    std::string a = apara(v);
-    size_t k = (!a.empty() && (a[0] == '-' || a[0] == '+')) ? 1 : 0;
-    if (k >= a.size() || a[k] < '0' || a[k] > '9') return padrao;
-    return numeroConfig(a);
-}
-
-bool simOuPadrao(const std::string& v, bool padrao) {
-    if (v.empty()) return padrao;
-    return v[0] != 'N' && v[0] != 'n';
-}
-
+// Os parâmetros da velocidade em uso; sem eles no Ouvira.ini valem os
+// padrões da tabela, com que a voz do kit fala em todas as velocidades.
 void leParametrosVelocidade() {
     const std::string d = std::to_string(velocidade);
-    const PadraoVelocidade& p = padroes[velocidade];
-    leConfig("SINTETIZADOR", "DIFONES" + d);  // o banco é sempre DIFONES2
-    int c = numeroOuPadrao(leConfig("SINTETIZADOR", "CORTEFON" + d), p.corte);
-    int s = numeroOuPadrao(leConfig("SINTETIZADOR", "SOBRAFON" + d), p.sobra);
-    int i = numeroOuPadrao(leConfig("SINTETIZADOR", "INTERPAL" + d), p.intervalo);
-    ajustaDifones(c, s, i);
-    defineModoCorte(simOuPadrao(leConfig("SINTETIZADOR", "CORTAFALA" + d), p.cortaFala));
-    defineModoRapido(simOuPadrao(leConfig("SINTETIZADOR", "RAPIDINHO" + d), p.rapidinho));
-    pausaPonto = numeroOuPadrao(leConfig("SINTETIZADOR", "PAUSAPONTO" + d), 250);
-    pausaVirgula = numeroOuPadrao(leConfig("SINTETIZADOR", "PAUSAVIRG" + d), 150);
-    pausaDoisPontos = numeroOuPadrao(leConfig("SINTETIZADOR", "PAUSADOISPONTOS" + d), 200);
+    leConfig(Config::difones, d);  // o banco é sempre DIFONES2
+    ajustaDifones(leConfigNumero(Config::corteFon, d), leConfigNumero(Config::sobraFon, d),
+                  leConfigNumero(Config::interPal, d));
+    defineModoCorte(leConfigSim(Config::cortaFala, d));
+    defineModoRapido(leConfigSim(Config::rapidinho, d));
+    pausaPonto = leConfigNumero(Config::pausaPonto, d);
+    pausaVirgula = leConfigNumero(Config::pausaVirgula, d);
+    pausaDoisPontos = leConfigNumero(Config::pausaDoisPontos, d);
 }
 
-// Cor da lupa: padrão quando ausente, não número ou fora de 0..15.
-int leCor(const char* chave, int padrao) {
+// Cor da lupa: o padrão quando ausente, não número ou fora de 0..15.
+int leCor(Config chave) {
     int32_t v;
-    std::string t = leConfig("BAIXAVISAO", chave);
-    if (t.empty() || !textoParaInteiro(t, v) || v < 0 || v > 15) return padrao;
+    if (!textoParaInteiro(leConfig(chave), v) || v < 0 || v > 15) return numeroConfig(padraoConfig(chave));
     return v;
 }
 
@@ -326,55 +298,48 @@ void iniciaFala(int vel, const std::string& pastaSonsArg) {
     // 1. baixa visão: as cores e o fator vão para a lupa
     baixaVisao = ConfigBaixaVisao{};
     if (perfil.lupaLinha) {
-        std::string a = leConfig("BAIXAVISAO", "AMPLIACAO");
         int32_t v;
-        if (a.empty()) baixaVisao.ampliacao = 0;
-        else if (!textoParaInteiro(a, v) || v < 0 || v > 10) baixaVisao.ampliacao = 3;
+        if (!textoParaInteiro(leConfig(Config::ampliacao), v) || v < 0 || v > 10) baixaVisao.ampliacao = 3;
         else baixaVisao.ampliacao = v;
-        baixaVisao.corLetra = leCor("CORLETRA", 14);
-        baixaVisao.corFundo = leCor("CORFUNDO", 6);
-        baixaVisao.corCursor = leCor("CORCURSOR", 3);
-        ampliacaoCores(baixaVisao.corLetra, baixaVisao.corFundo, baixaVisao.corCursor);
-        if (baixaVisao.ampliacao != 0) {
-            iniciaJanela();
-            ampliacaoLiga(1, baixaVisao.ampliacao);
-        }
+        baixaVisao.corLetra = leCor(Config::corLetraLupa);
+        baixaVisao.corFundo = leCor(Config::corFundoLupa);
+        baixaVisao.corCursor = leCor(Config::corCursorLupa);
+        telaDaFala().aplicaBaixaVisao(baixaVisao);
     }
     // 2. busca legada
-    if (perfil.configLegado) defineBuscaLegada(valorSim(leConfig("OUVIRA", "LEGADO")));
+    if (perfil.configLegado) defineBuscaLegada(leConfigSim(Config::legado));
     // 3. velocidade
-    if (vel <= 0) vel = numeroConfig(leConfig("TRADUTOR", "VELOCIDADE"));
-    if (vel <= 0 || vel > 5) vel = 3;
+    if (vel <= 0) vel = numeroConfig(leConfig(Config::velocidade));
+    if (vel <= 0 || vel > 5) vel = numeroConfig(padraoConfig(Config::velocidade));
     velocidade = vel;
     // 4, 5. parâmetros e sintetizador de difones
     leParametrosVelocidade();
     int erro = iniciaDifones();
     if (erro != 0) {
-        escreveLinhaSaida("Erro de inicializa\xE7\xE3o: " + std::to_string(erro));
-        escreveLinhaSaida("Banco de dados de voz: " + nomeBancoDifones());
+        const TelaDaFala& t = telaDaFala();
+        t.escreveLinha("Erro de inicializa\xE7\xE3o: " + std::to_string(erro));
+        t.escreveLinha("Banco de dados de voz: " + nomeBancoDifones());
         terminaDifones();
-        leLinhaEntrada();
+        t.leLinha();
         // sem voz o programa não parte: uma falha de partida
         defineCodigoSaida(2);
-        fechaJanela();
+        fechaPrograma();
     }
     // 6, 7. pastas
     pastaSonsAtual = comBarra(pastaSonsArg);
     // a construção anterior lê a chave direto do OUVIRA.INI do Windows
-    pastaLetrasAtual = perfil.configLegado ? leConfig("TRADUTOR", "DIRLETRAS")
-                                           : leConfigDireto("TRADUTOR", "DIRLETRAS", "", 256);
-    if (pastaLetrasAtual.empty()) pastaLetrasAtual = "c:\\ovbase\\som\\letras";
+    pastaLetrasAtual = leConfig(Config::dirLetras);
+    if (pastaLetrasAtual.empty()) pastaLetrasAtual = padraoConfig(Config::dirLetras);
     pastaLetrasAtual = comBarra(pastaLetrasAtual);
     // 8. de novo: iniciaDifones repôs os valores do sintetizador
     leParametrosVelocidade();
     // 9. servidor de fala
     sintetizadorAtivo = false;
-    std::string sapi = leConfig("TRADUTOR", "SAPI");
-    if (!sapi.empty() && sapi[0] != 'N' && sapi[0] != 'n') {
-        int voz = numeroConfig(leConfig("SERVFALA", "VOZ"));
-        int taxa = numeroConfig(leConfig("SERVFALA", "VELOCIDADE"));
-        int tom = numeroConfig(leConfig("SERVFALA", "TOM"));
-        int tipo = numeroConfig(leConfig("SERVFALA", "TIPOSAPI"));
+    if (leConfigSim(Config::sapi)) {
+        int voz = numeroConfig(leConfig(Config::vozServidor));
+        int taxa = numeroConfig(leConfig(Config::velocidadeServidor));
+        int tom = numeroConfig(leConfig(Config::tomServidor));
+        int tipo = numeroConfig(leConfig(Config::tipoSapi));
         if (tipo != 4 && taxa > 10) taxa = 0;
         tipoSintetizador = tipo;
         sintetizadorAtivo = servidorInicia(voz, taxa, tom, "", tipo);
@@ -409,19 +374,6 @@ void fala(std::string_view texto) {
     }
     falaGravada(std::string(texto));
 }
-
-void escreveFala(std::string_view texto) {
-    escreveSaida(texto);
-    std::fflush(stdout);
-    fala(texto);
-}
-
-void escreveLinhaFala(std::string_view texto) {
-    escreveFala(texto);
-    escreveLinhaSaida("");
-}
-
-void escreveNumeroFala(int64_t numero) { escreveFala(std::to_string(numero)); }
 
 bool falando() {
     if (teclaPronta()) {
@@ -498,13 +450,6 @@ void pausaFala(int ms) {
         if (!teclaPronta()) esperaMs(50);
 }
 
-uint8_t leTeclaFala() {
-    uint8_t c = leTecla();
-    paraFala();
-    falaLetra(c);
-    return c;
-}
-
 void tocaWavMemoriaEspera(const uint8_t* imagem, size_t tamanho) {
     esperaFala();
     tocador->tocaMemoria(imagem, tamanho);
@@ -578,7 +523,7 @@ void abreEndereco(std::string_view textoArg) {
     std::string pasta = pastaAtual();
     std::string programa, parametros;
     if (texto.rfind("http://", 0) == 0 || texto.rfind("https://", 0) == 0 || texto.rfind("www.", 0) == 0) {
-        programa = leConfig("OUVIRA", "PROG.HTM");
+        programa = leConfig(Config::programaEndereco);
         parametros = texto;
         if (programa.empty()) {
             // sem programa configurado: o navegador do ambiente
@@ -589,7 +534,7 @@ void abreEndereco(std::string_view textoArg) {
         size_t ponto = texto.find('.');
         std::string ext = maiusculas(ponto == std::string::npos ? texto.substr(0, 3) : texto.substr(ponto + 1, 3));
         if (ext != "EXE" && ext != "COM") {
-            programa = leConfig("OUVIRA", "PROG." + ext);
+            programa = leConfig(Config::programaExtensao, ext);
             if (programa.empty()) programa = texto;
             else parametros = texto;
         } else {

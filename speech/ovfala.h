@@ -1,5 +1,5 @@
 // A camada falante: como o texto vira som. Escrever no console é silencioso;
-// quem quer falar usa as operações de escrever-e-falar daqui.
+// quem quer escrever e falar usa as operações do console (console/escritaFalada).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -10,9 +10,6 @@ void iniciaFala(int velocidade, const std::string& pastaSons);
 void terminaFala();
 
 void fala(std::string_view texto);
-void escreveFala(std::string_view texto);
-void escreveLinhaFala(std::string_view texto);
-void escreveNumeroFala(int64_t numero);
 
 bool falando();
 void esperaFala();
@@ -25,7 +22,6 @@ bool existeSom(std::string_view nome);
 void bip();
 void clique();
 void pausaFala(int ms);
-uint8_t leTeclaFala();
 // Toca uma imagem WAV em memória e espera o fim (ou uma tecla).
 void tocaWavMemoriaEspera(const uint8_t* imagem);
 void tocaWavMemoriaEspera(const uint8_t* imagem, size_t tamanho);

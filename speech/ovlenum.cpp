@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "console/OvCrt.h"
 #include "platform/caminhos/caminhos.h"
+#include "platform/laco/laco.h"
 #include "platform/registro/registro.h"
 #include "speech/ovfala.h"
 #include "tts/ovTradut.h"

@@ -1,6 +1,6 @@
 #include "speech/ovsapi.h"
 
-#include "console/OvCrt.h"
+#include "platform/laco/laco.h"
 #include "platform/registro/registro.h"
 #include "speech/OVSAPI54.h"
 #include "speech/ovSapi5.h"

@@ -13,10 +13,11 @@
 #include <mutex>
 #include <thread>
 
-#include "console/OvCrt.h"
 #include "platform/caminhos/caminhos.h"
 #include "platform/eventos/eventos.h"
+#include "platform/laco/laco.h"
 #include "platform/registro/registro.h"
+#include "platform/teclas/teclas.h"
 #include "platform/texto/texto.h"
 #include "speech/ovwav.h"
 #include "speech/tons.h"

@@ -12,14 +12,16 @@
 #include <cstring>
 #include <limits>
 
-#include "console/OvCrt.h"
 #include "platform/audio/audio.h"
 #include "platform/caminhos/caminhos.h"
+#include "platform/config/config.h"
 #include "platform/eventos/eventos.h"
+#include "platform/laco/laco.h"
 #include "platform/perfil/perfil.h"
 #include "platform/registro/registro.h"
+#include "platform/teclas/teclas.h"
 #include "platform/texto/texto.h"
-#include "speech/ovconfig.h"
+#include "speech/telaFala.h"
 #include "speech/tons.h"
 
 namespace {
@@ -157,7 +159,7 @@ void escolheDispositivo() {
     dispositivoLido = true;
     dispositivo = -1;
     if (perfil.dispositivoEscolhido) {
-        std::string nome = apara(leConfigDireto("TRADUTOR", "SAIDADEAUDIO", "", 81));
+        std::string nome = apara(leConfig(Config::saidaDeAudio));
         if (!nome.empty()) {
             std::vector<std::string> nomes;
             listaDispositivos(nomes);
@@ -188,8 +190,8 @@ void blocoDevolvido(intptr_t indice, intptr_t erro) {
         case erroAudioTocando: texto = "The data block pointed to by the pwh parameter is still in queue"; break;
         default: break;
     }
-    if (texto) escreveSaida(texto);
-    leLinhaEntrada();
+    if (texto) telaDaFala().escreve(texto);
+    telaDaFala().leLinha();
 }
 
 uint8_t silencioDe(const FormatoAudio& f) { return f.bits == 8 ? 128 : 0; }

@@ -5,7 +5,7 @@
 #include <numbers>
 #include <random>
 
-#include "console/OvCrt.h"
+#include "platform/laco/laco.h"
 #include "speech/ovwav.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <random>
 
 #include "platform/caminhos/caminhos.h"
-#include "speech/ovconfig.h"
+#include "platform/config/config.h"
 #include "speech/ovfala.h"
 #include "tts/ovRegras.h"
 
@@ -364,12 +364,12 @@ void percorre(std::string_view t, bool semPausas) {
 int iniciaDifones() {
     if (iniciado) terminaDifones();
     nomeBanco = "DIFONES2";
-    pastaLetrasDif = leConfigDireto("TRADUTOR", "dirLetras", "", 81);
-    if (pastaLetrasDif.empty()) pastaLetrasDif = "c:\\ovbase\\som\\letras";
+    pastaLetrasDif = leConfig(Config::dirLetrasDifones);
+    if (pastaLetrasDif.empty()) pastaLetrasDif = padraoConfig(Config::dirLetrasDifones);
     if (!existePasta(pastaLetrasDif)) return 1;
     pastaLetrasDif = comBarra(pastaLetrasDif);
-    pastaBanco = leConfigDireto("TRADUTOR", "DIRDIFONES", "c:\\ovbase\\som\\difones", 256);
-    if (pastaBanco.empty()) pastaBanco = "c:\\ovbase\\som\\difones";
+    pastaBanco = leConfig(Config::dirDifones);
+    if (pastaBanco.empty()) pastaBanco = padraoConfig(Config::dirDifones);
     if (!existePasta(pastaBanco)) return 1;
     pastaBanco = comBarra(pastaBanco);
     std::vector<uint8_t> ind;

@@ -6,12 +6,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "console/OvCrt.h"
 #include "platform/caminhos/caminhos.h"
+#include "platform/config/config.h"
 #include "platform/eventos/eventos.h"
+#include "platform/laco/laco.h"
 #include "platform/registro/registro.h"
+#include "platform/teclas/teclas.h"
 #include "platform/texto/texto.h"
-#include "speech/ovconfig.h"
 #include "speech/ovsapi.h"
 #include "speech/ovwav.h"
 #include "speech/tons.h"
@@ -90,11 +91,9 @@ bool existeWin(const std::string& caminhoAnsi) {
 void leConfiguracao() {
     if (configLida) return;
     configLida = true;
-    config.banco = leConfig("MARELATTS", "MBROLA_DB");
-    if (config.banco.empty()) config.banco = "br4";
-    config.base = leConfig("MARELATTS", "BASE");
-    if (config.base.empty()) config.base = "portug";
-    config.pasta = leConfig("MARELATTS", "DIR");
+    config.banco = leConfig(Config::bancoMbrola);
+    config.base = leConfig(Config::baseMotor);
+    config.pasta = leConfig(Config::pastaMotor);
     if (config.pasta.empty()) {
         // a pasta do banco do MBROLA instalado, quando os nossos arquivos estão lá
         std::string reg = bancoMbrolaRegistrado("BR4");

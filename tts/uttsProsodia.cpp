@@ -4,7 +4,7 @@
 
 #include "platform/registro/registro.h"
 #include "platform/texto/texto.h"
-#include "speech/ovfala.h"
+#include "console/escritaFalada.h"
 #include "tts/uttsComum.h"
 
 namespace {

@@ -10,6 +10,7 @@
 
 #include "platform/ambiente/ambiente.h"
 #include "platform/audio/audio_interno.h"
+#include "platform/saida/saida.h"
 
 namespace {
 
@@ -23,7 +24,6 @@ bool rastreando = false;
 std::vector<BlocoEntregue> rastro;
 std::atomic<ObservadorAudio> observador{nullptr};
 std::atomic<ObservadorAudio> observadorFluxo{nullptr};
-RegistraRotinaFim registraFim = nullptr;
 
 // Fluxos abertos: a linha principal abre e fecha; as outras só pegam o fluxo
 // (uma cópia do ponteiro, que o mantém vivo enquanto escrevem).
@@ -62,9 +62,9 @@ SaidaAudio& garanteSaida() {
     if (o == "nulo") saida = criaSaidaNula();
     else if (o.rfind("arquivo:", 0) == 0) saida = criaSaidaArquivo(o.substr(8));
     else saida = criaSaidaSdl();
-    if (!rotinaSaidaInstalada && registraFim) {
+    if (!rotinaSaidaInstalada) {
         // fecha o dispositivo (e acerta o arquivo WAV) quando o programa termina
-        registraFim(fechaNoFim);
+        aoTerminar(fechaNoFim);
         rotinaSaidaInstalada = true;
     }
     return *saida;
@@ -95,7 +95,6 @@ void notificaObservadorFluxo(size_t bytes) {
     if (auto f = observadorFluxo.load(std::memory_order_relaxed)) f(bytes);
 }
 
-void defineRegistroFimAudio(RegistraRotinaFim registra) { registraFim = registra; }
 
 bool formatoAudioValido(const FormatoAudio& f) {
     return (f.bits == 8 || f.bits == 16 || f.bits == 24 || f.bits == 32) && f.canais >= 1 && f.canais <= 8 &&

@@ -97,12 +97,6 @@ void volumeFluxoAudio(int fluxo, double volume);
 // Fecha o fluxo: quem ainda escrever nele tem os dados descartados na hora.
 void fechaFluxoAudio(int fluxo);
 
-// --- fim do programa ----------------------------------------------------------------
-// Quem termina o processo (o console) dá a função que registra as rotinas de
-// saída; a primeira saída aberta registra nela o seu fechamento (o WAV acertado).
-using RegistraRotinaFim = void (*)(void (*rotina)());
-void defineRegistroFimAudio(RegistraRotinaFim registra);
-
 // --- testes e medidas -------------------------------------------------------------
 // Troca a saída pela de opcoes().audio (fecha a atual) e esquece o dispositivo escolhido.
 void reiniciaModuloAudio();

@@ -11,6 +11,7 @@
 #include "platform/ambiente/ambiente.h"
 #include "platform/audio/audio.h"
 #include "platform/caminhos/caminhos.h"
+#include "platform/laco/laco.h"
 #include "tests/dispositivos/apoio.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include "console/OvCrt.h"
 #include "console/ovAmplia.h"
 #include "platform/ambiente/ambiente.h"
+#include "platform/saida/saida.h"
 
 namespace {
 std::string arquivoSaida;

@@ -12,6 +12,7 @@
 #include "console/OvCrt.h"
 #include "interpreter/rxplus.h"
 #include "platform/relogio/relogio.h"
+#include "platform/teclas/teclas.h"
 #include "platform/texto/texto.h"
 #include "tests/interpretador/execucao.h"
 

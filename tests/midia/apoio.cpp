@@ -15,6 +15,7 @@
 
 #include "console/OvCrt.h"
 #include "platform/ambiente/ambiente.h"
+#include "platform/laco/laco.h"
 #include "speech/ovwav.h"
 
 bool rodaPipeline(const std::string& descricao) {

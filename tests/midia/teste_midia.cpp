@@ -4,6 +4,7 @@
 
 #include "console/OvCrt.h"
 #include "platform/caminhos/caminhos.h"
+#include "platform/teclas/teclas.h"
 #include "platform/texto/texto.h"
 #include "speech/ovwav.h"
 #include "speech/tons.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/caminhos/caminhos.h"
-#include "speech/ovconfig.h"
+#include "platform/config/config.h"
 
 TEST(ConfigAnterior, ArrobaBarraViraAPastaDoProgramaUmaVezSo) {
     char modelo[] = "/tmp/sintoniza-config-anterior-XXXXXX";

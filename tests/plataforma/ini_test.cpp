@@ -12,7 +12,7 @@
 
 #include "platform/caminhos/caminhos.h"
 #include "platform/ini/ini.h"
-#include "speech/ovconfig.h"
+#include "platform/config/config.h"
 
 namespace {
 const char* arquivo =

@@ -11,6 +11,7 @@
 #include "interpreter/rxplus.h"
 #include "platform/caminhos/caminhos.h"
 #include "platform/eventos/eventos.h"
+#include "platform/teclas/teclas.h"
 #include "platform/texto/texto.h"
 #include "tests/rede/autoridade_teste.h"
 #include "tests/rede/comum_rede.h"

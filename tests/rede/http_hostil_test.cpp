@@ -5,6 +5,7 @@
 
 #include <thread>
 
+#include "platform/teclas/teclas.h"
 #include "tests/rede/autoridade_teste.h"
 #include "tests/rede/download_teste.h"
 

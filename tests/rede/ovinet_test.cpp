@@ -4,6 +4,7 @@
 #include <atomic>
 #include <thread>
 
+#include "platform/laco/laco.h"
 #include "platform/texto/texto.h"
 #include "tests/rede/comum_rede.h"
 

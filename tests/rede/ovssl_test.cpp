@@ -2,6 +2,7 @@
 // reais contra servidores de teste com autoridade gerada na hora.
 #include <deque>
 
+#include "platform/laco/laco.h"
 #include "tests/rede/autoridade_teste.h"
 #include "tests/rede/comum_rede.h"
 #include "tests/rede/servidor_teste.h"

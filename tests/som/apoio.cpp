@@ -14,6 +14,7 @@
 #include "platform/caminhos/caminhos.h"
 #include "platform/eventos/eventos.h"
 #include "platform/registro/registro.h"
+#include "platform/teclas/teclas.h"
 #include "speech/ovwav.h"
 #include "tests/comum/pasta_teste.h"
 

@@ -3,7 +3,9 @@
 
 #include "console/OvCrt.h"
 #include "platform/eventos/eventos.h"
+#include "platform/laco/laco.h"
 #include "platform/registro/registro.h"
+#include "platform/teclas/teclas.h"
 #include "speech/ovwav.h"
 #include "speech/tons.h"
 #include "tests/som/apoio.h"

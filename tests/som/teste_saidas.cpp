@@ -5,6 +5,8 @@
 
 #include "console/OvCrt.h"
 #include "platform/audio/audio.h"
+#include "platform/laco/laco.h"
+#include "platform/teclas/teclas.h"
 #include "speech/ovwav.h"
 #include "speech/tons.h"
 #include "tests/som/apoio.h"

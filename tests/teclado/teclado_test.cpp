@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "console/OvCrt.h"
+#include "platform/laco/laco.h"
+#include "platform/teclas/teclas.h"
 #include "speech/tons.h"
 #include "console/OvCrtInterno.h"
 #include "console/ovAmplia.h"

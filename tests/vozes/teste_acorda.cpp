@@ -6,6 +6,7 @@
 #include "console/OvCrt.h"
 #include "platform/ambiente/ambiente.h"
 #include "platform/eventos/eventos.h"
+#include "platform/laco/laco.h"
 #include "speech/ovSapi5.h"
 #include "speech/ovfala.h"
 #include "speech/ovsapi.h"

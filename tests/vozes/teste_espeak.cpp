@@ -10,6 +10,8 @@
 #include "console/OvCrt.h"
 #include "platform/ambiente/ambiente.h"
 #include "platform/caminhos/caminhos.h"
+#include "platform/laco/laco.h"
+#include "platform/teclas/teclas.h"
 #include "speech/ovfala.h"
 #include "speech/ovsapi.h"
 #include "speech/ovsapi4.h"

@@ -9,6 +9,8 @@
 
 #include "console/OvCrt.h"
 #include "platform/ambiente/ambiente.h"
+#include "platform/laco/laco.h"
+#include "platform/teclas/teclas.h"
 #include "speech/OVSAPI54.h"
 #include "speech/ovSapi5.h"
 #include "speech/ovfala.h"

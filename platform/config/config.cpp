@@ -1,8 +1,8 @@
-#include "speech/ovconfig.h"
+// Os leitores de Ouvira.ini: a pasta, a leitura direta e a expandida.
+#include "platform/config/config.h"
 
 #include <cstdlib>
 
-#include "console/OvCrt.h"
 #include "platform/ambiente/ambiente.h"
 #include "platform/caminhos/caminhos.h"
 #include "platform/ini/ini.h"
@@ -63,7 +63,8 @@ std::string leConfigDireto(std::string_view secao, std::string_view chave, std::
 std::string leConfig(std::string_view secao, std::string_view chave) {
     if (!perfil.configLegado) {
         std::string v = leOuvira(pastaOuviraAnterior(), secao, chave, "", 256);
-        std::string pgm = leOuvira(pastaOuviraAnterior(), "OUVIRA", "PGMOUVIRA", "", 256);
+        const ChaveConfig& k = chaveConfig(Config::pgmOuvira);
+        std::string pgm = leOuvira(pastaOuviraAnterior(), k.secao, k.chave, "", 256);
         if (pgm.empty() || pgm[0] == '@') pgm = pastaInicial;
         if (!v.empty() && v[0] == '@' && (v.size() == 1 || v[1] != '\\')) v = pgm + v.substr(1);
         // a busca continua depois da pasta inserida: uma pasta com "@\" não volta a expandir
@@ -88,7 +89,8 @@ std::string leConfig(std::string_view secao, std::string_view chave) {
         std::string pgm;
         if (profundidade < 4) {
             ++profundidade;
-            pgm = leConfig("OUVIRA", "PGMOUVIRA");
+            const ChaveConfig& k = chaveConfig(Config::pgmOuvira);
+            pgm = leConfig(k.secao, k.chave);
             --profundidade;
         }
         if (pgm.empty() || pgm[0] == '@') pgm = p;

@@ -1,0 +1,41 @@
+// O buffer de teclas do programa.
+#include "platform/teclas/teclas.h"
+
+#include <cstring>
+
+#include "platform/laco/laco.h"
+#include "platform/tela/frente.h"
+
+namespace {
+uint8_t codigos[capacidadeTeclas];
+// os modificadores de cada código guardado: quem lê uma tecla vê os dela,
+// mesmo que outras já tenham chegado depois (digitação adiantada)
+uint8_t modificadoresDe[capacidadeTeclas];
+int guardadas = 0;
+}  // namespace
+
+void guardaTecla(uint8_t codigo, uint8_t mods) {
+    if (guardadas >= capacidadeTeclas) return;
+    modificadoresDe[guardadas] = mods;
+    codigos[guardadas++] = codigo;
+}
+
+int teclasNoBuffer() { return guardadas; }
+int espacoTeclas() { return capacidadeTeclas - guardadas; }
+
+bool teclaPronta() {
+    iniciaFrente();
+    processaMensagens();
+    return guardadas > 0;
+}
+
+uint8_t tiraTecla(uint8_t& mods) {
+    uint8_t c = codigos[0];
+    mods = modificadoresDe[0];
+    --guardadas;
+    std::memmove(codigos, codigos + 1, guardadas);
+    std::memmove(modificadoresDe, modificadoresDe + 1, guardadas);
+    return c;
+}
+
+void descartaTeclas() { guardadas = 0; }

@@ -1,0 +1,16 @@
+// O buffer de teclas: 64 bytes, cada um com os modificadores (Shift, Ctrl,
+// Alt) de quando chegou. A tradução do teclado (o console) guarda; qualquer
+// espera pergunta se há tecla; quem lê tira.
+#pragma once
+#include <cstdint>
+
+// Guarda um código (nada quando o buffer está cheio).
+void guardaTecla(uint8_t codigo, uint8_t modificadores);
+int teclasNoBuffer();
+// Quantos bytes o buffer ainda aceita.
+int espacoTeclas();
+// Há tecla esperando? Abre a frente sob demanda e drena as mensagens antes.
+bool teclaPronta();
+// Tira a primeira tecla (o buffer não pode estar vazio); mods recebe os dela.
+uint8_t tiraTecla(uint8_t& modificadores);
+void descartaTeclas();

@@ -40,12 +40,6 @@ const char* const uso =
     "Mostra o texto do ARQUIVO (Windows-1252 ou UTF-8) no console e o fala linha a linha.\n"
     "Esc sai; as teclas estão em \"man redato\" e no README.\n";
 
-std::string ansi(std::string_view utf8) {
-    std::string r;
-    if (!utf8ParaAnsi(utf8, r)) r = std::string(utf8);
-    return r;
-}
-
 [[noreturn]] void falha(const std::string& erro) {
     std::fprintf(stderr, "redato: %s\n", erro.c_str());
     std::exit(2);

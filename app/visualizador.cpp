@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "automation/midia.h"
+#include "automation/radio.h"
 #include "console/OvCrt.h"
 #include "console/ovEditor.h"
 #include "platform/laco/laco.h"
@@ -18,13 +18,6 @@
 #include "speech/ovfala.h"
 
 namespace {
-
-// Texto em UTF-8 no código, em ANSI para a tela e a fala.
-std::string ansi(std::string_view utf8) {
-    std::string r;
-    if (!utf8ParaAnsi(utf8, r)) r = std::string(utf8);
-    return r;
-}
 
 bool branca(std::string_view s) { return aparaVista(s).empty(); }
 bool ehDigito(unsigned char c) { return c >= '0' && c <= '9'; }

@@ -51,11 +51,6 @@ bool rastreando = false;
 std::vector<uint32_t> rastro;
 bool rotinaFimInstalada = false;
 
-std::string ansi(std::string_view utf8) {
-    std::string r;
-    return utf8ParaAnsi(utf8, r) ? r : std::string(utf8);
-}
-
 // O FluidSynth escreveria seus avisos na saída de erro (no terminal, por
 // cima da tela): as mensagens dele não chegam ao usuário.
 void semRegistro(int, const char*, void*) {}

@@ -1,38 +1,18 @@
-// midia: tocar arquivos e transmissões de rádio (TOCA, MCI e a rádio do
-// visualizador) sobre o playbin do GStreamer. O som decodificado passa pela
-// nossa saída de áudio (--audio vale: sdl toca, nulo descarta, arquivo grava
-// no mesmo WAV da fala) e abaixa enquanto o programa fala.
+// midia: o tocador genérico sobre o playbin do GStreamer. Cada mídia (um
+// arquivo, uma transmissão http(s) ou uma lista .m3u/.pls trocada pelas suas
+// entradas) é um número; quem a abre (o MCI, a rádio) guarda o que é seu. O
+// som decodificado passa pela nossa saída de áudio (--audio vale: sdl toca,
+// nulo descarta, arquivo grava no mesmo WAV da fala) e abaixa enquanto o
+// programa fala.
 //
 // Tudo é chamado da linha principal. As linhas do GStreamer só postam
-// mensagens (msgMidia) e marcam estados; os avisos são lidos por proximoAvisoMidia.
+// mensagens (msgMidia) e marcam estados; o que acontece com uma mídia chega a
+// quem a abriu pelo AoAvisoMidia que ele deu.
 #pragma once
+#include <cstdint>
 #include <string>
 
-// --- MCI e TOCA -----------------------------------------------------------------
-// Envia uma cadeia de comando MCI ("open ARQ alias x type mpegvideo", "play x",
-// "status x mode", ...). Devolve sempre um texto de resposta; um comando
-// desconhecido ou mal formado dá uma resposta de erro, nunca uma falha do
-// programa. Comandos: open DISPOSITIVO [type T] [alias A] (devolve o número
-// da mídia), play A [from MS] [wait] (ou play ARQUIVO: abre, toca e fecha no
-// fim), pause, resume, stop, close A|all, seek A to MS|start|end,
-// setaudio A volume to 0-1000 | on | off, set A time format milliseconds,
-// status A mode|position|length|ready|volume|time format|title|station|error.
-// Os erros começam com "erro: " e dizem o motivo em português.
-std::string enviaMci(const std::string& comandoAnsi);
-// TOCA: toca o arquivo (ou endereço); com espera, volta no fim ou numa tecla.
-bool tocaArquivo(const std::string& arquivoAnsi, bool espera);
-
-// --- a rádio (um só tocador, para o visualizador) -----------------------------------
-// Começa a tocar o endereço (http, https, arquivo local, ou uma lista .m3u/.pls,
-// baixada pelo nosso HTTP e trocada pela primeira entrada tocável). Volta sem
-// esperar a conexão (só uma lista é baixada antes, no limite do nosso HTTP);
-// erros e etiquetas chegam depois como avisos. Uma rádio que já tocava para
-// antes. Falso (com o texto falável em erro) só quando nada pôde ser começado
-// (endereço vazio ou inválido).
-bool tocaRadio(const std::string& enderecoAnsi, std::string& erro);
-void paraRadio();
-// Tocando, conectando ou em espera de dados (não parada nem com erro).
-bool radioAtiva();
+enum class ModoMidia { parado, tocando, pausado };
 
 enum class TipoAvisoMidia {
     tocando,   // as primeiras amostras chegaram à saída
@@ -40,15 +20,59 @@ enum class TipoAvisoMidia {
     erro,      // texto = mensagem curta em português para falar
     fim,       // o fluxo terminou
 };
-struct AvisoMidia {
-    TipoAvisoMidia tipo = TipoAvisoMidia::fim;
-    std::string texto;  // ANSI
+// O que acontece com uma mídia, na linha principal (texto em ANSI).
+using AoAvisoMidia = void (*)(int id, TipoAvisoMidia tipo, const std::string& texto);
+
+// Abre uma mídia para o endereço (ANSI: http, https, caminho Windows de um
+// arquivo, ou uma lista .m3u/.pls, baixada pelo nosso HTTP antes de voltar) e
+// monta o playbin, sem tocar. Devolve o número da mídia, ou 0 com o texto
+// falável em erro; erroDeLista diz se o que falhou foi uma lista.
+int abreMidia(const std::string& enderecoAnsi, std::string& erro, AoAvisoMidia aoAviso = nullptr,
+              bool* erroDeLista = nullptr);
+bool existeMidia(int id);
+void fechaMidia(int id);
+// A mídia se fecha sozinha no fim e numa falha ("play ARQUIVO" do MCI).
+void fechaMidiaNoFim(int id);
+
+// Pausa e espera (drenando as mensagens) a pré-rolagem, um erro ou o limite
+// da conexão. Falso com o texto do erro quando a mídia não ficou pronta.
+bool preRolaMidia(int id, std::string& erro);
+// Uma mídia desmontada por uma falha é montada de novo desde a primeira
+// entrada; o erro anterior é esquecido. Falso com o erro quando não dá.
+bool rearmaMidia(int id, std::string& erro);
+// Toca desde deMs (quando >= 0; do começo quando chegou ao fim). Falso, sem
+// tocar, quando pediram uma posição além do começo e a mídia não permite busca.
+bool tocaMidia(int id, int64_t deMs = -1);
+void pausaMidia(int id);
+// Para: arquivo fica pausado no lugar; rede desconecta (o próximo tocar reconecta).
+void paraMidia(int id);
+// Vai para a posição e para ali (o próximo tocar continua dali).
+void buscaMidia(int id, int64_t ms);
+bool podeBuscarMidia(int id);
+// Volume de 0 a 1; mudo cala sem esquecer o volume.
+void volumeMidia(int id, double volume, bool mudo);
+
+struct EstadoMidia {
+    ModoMidia modo = ModoMidia::parado;
+    bool montada = false;       // com playbin (pronta para tocar)
+    bool fim = false;           // chegou ao fim
+    double volume = 1.0;
+    bool mudo = false;
+    std::string titulo, emissora;  // etiquetas (ANSI)
+    std::string erro;              // a última falha (ANSI), vazia sem falha
 };
-// Tira o próximo aviso da rádio (falso quando não há nenhum).
-bool proximoAvisoMidia(AvisoMidia& aviso);
+// Falso quando a mídia não existe.
+bool estadoMidia(int id, EstadoMidia& estado);
+int64_t posicaoMidiaMs(int id);
+int64_t duracaoMidiaMs(int id);
+
+// Quem guarda estado das mídias (o MCI, a rádio) limpa o seu quando o
+// tocador reinicia.
+void aoReiniciarMidia(void (*limpa)());
 
 // --- testes --------------------------------------------------------------------------
-// Para e fecha tudo (todas as mídias do MCI e a rádio).
+// Para e fecha todas as mídias (as do MCI e a rádio); quem deu uma limpeza
+// em aoReiniciarMidia limpa o seu.
 void reiniciaMidia();
 // Limites de tempo: da ordem de tocar até a primeira amostra (15 s) e de uma
 // transmissão tocando sem dados novos (10 s). 0 volta ao padrão.

@@ -28,6 +28,7 @@
 #include <thread>
 
 #include "automation/midia.h"
+#include "automation/radio.h"
 #include "console/OvCrt.h"
 #include "platform/ambiente/ambiente.h"
 #include "platform/audio/audio.h"

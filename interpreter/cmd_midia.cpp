@@ -2,8 +2,10 @@
 // (uma cadeia de comando para o tocador de mídia, com a resposta numa variável).
 #include <string>
 
+#include "automation/mci.h"
 #include "automation/midia.h"
 #include "interpreter/interno.h"
+#include "net/diretorioAberto.h"
 #include "platform/texto/texto.h"
 
 namespace rx {
@@ -14,6 +16,8 @@ bool cmdToca(std::string& args) {
     bool espera = !tiraEComercial(args);
     std::string arquivo;
     if (!leOperando(args, arquivo) || !args.empty()) return false;
+    // uma rádio do diretório aberto tocada por TOCA conta o clique dela
+    contaCliqueAberto(arquivo);
     return tocaArquivo(arquivo, espera);
 }
 

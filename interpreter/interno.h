@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "interpreter/rxplus.h"
+#include "platform/texto/texto.h"
 
 namespace rx {
 
@@ -47,8 +48,8 @@ extern std::deque<std::string> valores;
 
 inline std::string& valorRef(int indice) { return valores[static_cast<size_t>(indice)]; }
 
-// Texto do sistema escrito em UTF-8 no fonte, convertido para ANSI.
-std::string ansi(std::string_view utf8);
+// O ansi da plataforma (texto do sistema em UTF-8 no fonte -> ANSI), também como rx::ansi.
+using ::ansi;
 
 // --- leitores (leitores.cpp) --------------------------------------------------
 // Lê um nome depois do "$" (já tirado): letras, dígitos e "_"; vazio falha.

@@ -19,12 +19,6 @@
 
 namespace rx {
 Estado E;
-
-std::string ansi(std::string_view utf8) {
-    std::string s;
-    if (!utf8ParaAnsi(utf8, s)) return std::string(utf8);
-    return s;
-}
 }  // namespace rx
 
 using namespace rx;

@@ -87,6 +87,11 @@ bool utf8ParaAnsi(std::string_view utf8, std::string& ansi) {
     return true;
 }
 
+std::string ansi(std::string_view utf8) {
+    std::string r;
+    return utf8ParaAnsi(utf8, r) ? r : std::string(utf8);
+}
+
 namespace {
 // Letra sem acento de U+0100 a U+024F (latim estendido); branco sem uma.
 constexpr const char* latimEstendido =

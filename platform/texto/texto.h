@@ -13,6 +13,10 @@ std::string ansiParaUtf8(std::string_view ansi);
 // bem formado; um caractere sem forma em Windows-1252 vira "?".
 bool utf8ParaAnsi(std::string_view utf8, std::string& ansi);
 
+// Texto do sistema escrito em UTF-8 no fonte -> ANSI; um texto que não é
+// UTF-8 bem formado volta como está.
+std::string ansi(std::string_view utf8);
+
 // UTF-8 de fora (um diretório, um site) -> Windows-1252 sem falhar: o que o
 // Windows-1252 não tem vira a letra mais próxima ("Ł" vira "L") ou um branco;
 // controles e bytes quebrados viram brancos.

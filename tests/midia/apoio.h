@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "automation/mci.h"
 #include "automation/midia.h"
+#include "automation/radio.h"
 #include "tests/som/apoio.h"
 
 // Roda um pipeline gst-launch até o fim (para gerar arquivos de teste).

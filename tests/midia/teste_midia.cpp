@@ -12,11 +12,6 @@
 
 namespace {
 
-std::string ansi(const std::string& utf8) {
-    std::string r;
-    return utf8ParaAnsi(utf8, r) ? r : utf8;
-}
-
 std::string som(const std::string& nome) { return caminhoWindows(pastaSonsTeste() + "/" + nome); }
 
 bool ehErro(const std::string& resposta) { return resposta.rfind("erro: ", 0) == 0; }

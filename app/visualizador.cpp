@@ -13,6 +13,7 @@
 #include "console/ovEditor.h"
 #include "platform/laco/laco.h"
 #include "platform/saida/saida.h"
+#include "platform/teclas/codigos.h"
 #include "platform/teclas/teclas.h"
 #include "platform/texto/texto.h"
 #include "speech/ovfala.h"
@@ -304,7 +305,7 @@ void novaBusca() {
     escreveTela("\r\n", 2);
     desenhaPagina();
     vaiPara(V.atual, V.coluna);
-    if (fim != 13 || texto.empty()) return;
+    if (fim != teclaControle::enter || texto.empty()) return;
     V.procurado = texto;
     procura();
 }
@@ -369,34 +370,39 @@ void falaAvisosRadio() {
 void trata(const TeclaTomada& t) {
     if (t.estendida) {
         switch (t.codigo) {
-            case 72: return linhaAnterior();
-            case 80: return linhaSeguinte();
-            case 73: return pagina(-1);
-            case 81: return pagina(1);
-            case 119: vaiPara(0); return falaLinha(V.atual);
-            case 117: vaiPara(total() - 1); return falaLinha(V.atual);
-            case 113: return paragrafoAnterior();
-            case 114: return paragrafoSeguinte();
-            case 115: return palavra(-1);
-            case 116: return palavra(1);
-            case 71: return inicioOuFimLinha(false);
-            case 79: return inicioOuFimLinha(true);
-            case 61: case 98: return repeteBusca();
-            case 63: return novaBusca();
-            case 83: case 254: return bip();  // só leitura: nada se apaga nem se cola
+            case teclaEstendida::acima: return linhaAnterior();
+            case teclaEstendida::abaixo: return linhaSeguinte();
+            case teclaEstendida::paginaAcima: return pagina(-1);
+            case teclaEstendida::paginaAbaixo: return pagina(1);
+            case teclaEstendida::ctrlInicio: vaiPara(0); return falaLinha(V.atual);
+            case teclaEstendida::ctrlFim: vaiPara(total() - 1); return falaLinha(V.atual);
+            case teclaEstendida::ctrlAcima: return paragrafoAnterior();
+            case teclaEstendida::ctrlAbaixo: return paragrafoSeguinte();
+            case teclaEstendida::ctrlEsquerda: return palavra(-1);
+            case teclaEstendida::ctrlDireita: return palavra(1);
+            case teclaEstendida::inicio: return inicioOuFimLinha(false);
+            case teclaEstendida::fim: return inicioOuFimLinha(true);
+            case teclaEstendida::f3:
+            case teclaEstendida::ctrlF5: return repeteBusca();
+            case teclaEstendida::f5: return novaBusca();
+            case teclaEstendida::apaga:
+            case teclaEstendida::shiftInsere: return bip();  // só leitura: nada se apaga nem se cola
             default: return;
         }
     }
     switch (t.codigo) {
-        case 13: return trataEnter();
-        case 27: return trataEsc();
-        case 6: return novaBusca();
-        case 11: case 12: return posicao();
-        case 16:
+        case teclaControle::enter: return trataEnter();
+        case teclaControle::esc: return trataEsc();
+        case teclaControle::ctrl('F'): return novaBusca();
+        case teclaControle::ctrl('K'):
+        case teclaControle::ctrl('L'): return posicao();
+        case teclaControle::ctrl('P'):
             if (!paraARadio()) fala(ansi("Nenhuma rádio tocando."));
             return;
-        case 20: case '+': return leAteOFim();
-        case 8: case 22: return bip();
+        case teclaControle::ctrl('T'):
+        case '+': return leAteOFim();
+        case teclaControle::retrocesso:
+        case teclaControle::ctrl('V'): return bip();
         default: return;
     }
 }
@@ -407,11 +413,16 @@ bool tomaTecla(uint8_t codigo, bool estendida, uint8_t mods) {
     bool shift = mods & modShift;
     if (estendida) {
         switch (codigo) {
-            case 72: case 80: case 73: case 81: case 119: case 117: case 113: case 114:
-            case 61: case 63: case 98: case 83: case 254:
+            case teclaEstendida::acima: case teclaEstendida::abaixo:
+            case teclaEstendida::paginaAcima: case teclaEstendida::paginaAbaixo:
+            case teclaEstendida::ctrlInicio: case teclaEstendida::ctrlFim:
+            case teclaEstendida::ctrlAcima: case teclaEstendida::ctrlAbaixo:
+            case teclaEstendida::f3: case teclaEstendida::f5: case teclaEstendida::ctrlF5:
+            case teclaEstendida::apaga: case teclaEstendida::shiftInsere:
                 quer = true;
                 break;
-            case 115: case 116: case 71: case 79:
+            case teclaEstendida::ctrlEsquerda: case teclaEstendida::ctrlDireita:
+            case teclaEstendida::inicio: case teclaEstendida::fim:
                 quer = !shift;  // com Shift: a seleção do editor
                 break;
             default:
@@ -419,7 +430,10 @@ bool tomaTecla(uint8_t codigo, bool estendida, uint8_t mods) {
         }
     } else {
         switch (codigo) {
-            case 13: case 27: case 6: case 11: case 12: case 16: case 20: case '+': case 8: case 22:
+            case teclaControle::enter: case teclaControle::esc:
+            case teclaControle::ctrl('F'): case teclaControle::ctrl('K'): case teclaControle::ctrl('L'):
+            case teclaControle::ctrl('P'): case teclaControle::ctrl('T'): case '+':
+            case teclaControle::retrocesso: case teclaControle::ctrl('V'):
                 quer = true;
                 break;
             default:

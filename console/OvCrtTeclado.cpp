@@ -24,6 +24,7 @@
 #include "platform/perfil/perfil.h"
 #include "platform/registro/registro.h"
 #include "platform/config/config.h"
+#include "platform/teclas/codigos.h"
 #include "platform/teclas/teclas.h"
 #include "speech/ovfala.h"
 #include "speech/ovwav.h"
@@ -55,18 +56,29 @@ struct TeclaEstendida {
     uint8_t simples, comCtrl;
 };
 const TeclaEstendida tabelaEstendidas[] = {
-    {tv::f1 + 0, 59, 94},  {tv::f1 + 1, 60, 95},  {tv::f1 + 2, 61, 96},  {tv::f1 + 3, 62, 97},
-    {tv::f1 + 4, 63, 98},  {tv::f1 + 5, 64, 99},  {tv::f1 + 6, 65, 100}, {tv::f1 + 7, 66, 101},
-    {tv::f1 + 8, 67, 102}, {tv::f1 + 9, 68, 103}, {tv::f1 + 10, 69, 104}, {tv::f1 + 11, 70, 105},
-    {tv::insere, 82, 255}, {tv::apaga, 83, 83},   {tv::inicio, 71, 119},  {tv::fim, 79, 117},
-    {tv::paginaAcima, 73, 132}, {tv::paginaAbaixo, 81, 118}, {tv::acima, 72, 113},
-    {tv::abaixo, 80, 114}, {tv::esquerda, 75, 115}, {tv::direita, 77, 116},
+    {tv::f1 + 0, teclaEstendida::f1, teclaEstendida::ctrlF1},
+    {tv::f1 + 1, teclaEstendida::f2, teclaEstendida::ctrlF2},
+    {tv::f1 + 2, teclaEstendida::f3, teclaEstendida::ctrlF3},
+    {tv::f1 + 3, teclaEstendida::f4, teclaEstendida::ctrlF4},
+    {tv::f1 + 4, teclaEstendida::f5, teclaEstendida::ctrlF5},
+    {tv::f1 + 5, teclaEstendida::f6, teclaEstendida::ctrlF6},
+    {tv::f1 + 6, teclaEstendida::f7, teclaEstendida::ctrlF7},
+    {tv::f1 + 7, teclaEstendida::f8, teclaEstendida::ctrlF8},
+    {tv::f1 + 8, teclaEstendida::f9, teclaEstendida::ctrlF9},
+    {tv::f1 + 9, teclaEstendida::f10, teclaEstendida::ctrlF10},
+    {tv::f1 + 10, teclaEstendida::f11, teclaEstendida::ctrlF11},
+    {tv::f1 + 11, teclaEstendida::f12, teclaEstendida::ctrlF12},
+    {tv::insere, teclaEstendida::insere, teclaEstendida::ctrlInsere},
+    {tv::apaga, teclaEstendida::apaga, teclaEstendida::apaga},
+    {tv::inicio, teclaEstendida::inicio, teclaEstendida::ctrlInicio},
+    {tv::fim, teclaEstendida::fim, teclaEstendida::ctrlFim},
+    {tv::paginaAcima, teclaEstendida::paginaAcima, teclaEstendida::ctrlPaginaAcima},
+    {tv::paginaAbaixo, teclaEstendida::paginaAbaixo, teclaEstendida::ctrlPaginaAbaixo},
+    {tv::acima, teclaEstendida::acima, teclaEstendida::ctrlAcima},
+    {tv::abaixo, teclaEstendida::abaixo, teclaEstendida::ctrlAbaixo},
+    {tv::esquerda, teclaEstendida::esquerda, teclaEstendida::ctrlEsquerda},
+    {tv::direita, teclaEstendida::direita, teclaEstendida::ctrlDireita},
 };
-
-// Códigos de varredura clássicos de Alt + letra (A..Z) e Alt + dígito (0..9).
-const uint8_t altLetra[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                              49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-const uint8_t altDigito[10] = {129, 120, 121, 122, 123, 124, 125, 126, 127, 128};
 
 // Tabela braille: índice = pontos (ponto 1 = bit 0 ... ponto 6 = bit 5), em Windows-1252.
 const uint8_t tabelaBraille[64] = {
@@ -148,8 +160,8 @@ void aoTeclaDesce(int tecla, uint8_t mods) {
     if (alt && !ctrl && (mods & modShift) && tecla == tv::f1 + 8) {
         modificadores = static_cast<uint8_t>(modCtrl | modAlt);
         if (teclasNoBuffer() <= capacidadeBuffer - 2) {
-            guarda(0);
-            guarda(102);
+            guarda(teclaEstendida::prefixo);
+            guarda(teclaEstendida::ctrlF9);
         }
         return;
     }
@@ -162,8 +174,8 @@ void aoTeclaDesce(int tecla, uint8_t mods) {
     if (alt) {
         if (ehLetra(tecla) || ehDigito(tecla)) {
             if (teclasNoBuffer() <= capacidadeBuffer - 2) {
-                guarda(0);
-                guarda(ehLetra(tecla) ? altLetra[tecla - 'A'] : altDigito[tecla - '0']);
+                guarda(teclaEstendida::prefixo);
+                guarda(teclaEstendida::alt(static_cast<char>(tecla)));
             }
             return;
         }
@@ -179,8 +191,8 @@ void aoTeclaDesce(int tecla, uint8_t mods) {
     for (const auto& t : tabelaEstendidas) {
         if (t.tecla != tecla) continue;
         uint8_t codigo = ctrl ? t.comCtrl : t.simples;
-        if (!ctrl && tecla == tv::insere && (mods & modShift)) codigo = 254;
-        guarda(0);
+        if (!ctrl && tecla == tv::insere && (mods & modShift)) codigo = teclaEstendida::shiftInsere;
+        guarda(teclaEstendida::prefixo);
         guarda(codigo);
         return;
     }
@@ -190,8 +202,8 @@ void aoCaractere(uint8_t c, uint8_t mods) {
     modificadores = mods;
     if (modoBrailleValor != 0 && (c == ' ' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return;
     if (teclasNoBuffer() >= capacidadeBuffer) return;
-    if (c == 8 && (mods & modCtrl)) c = 127;
-    else if (c == 13 && (mods & modCtrl)) c = 10;
+    if (c == teclaControle::retrocesso && (mods & modCtrl)) c = teclaControle::ctrlRetrocesso;
+    else if (c == teclaControle::enter && (mods & modCtrl)) c = teclaControle::ctrlEnter;
     guarda(c);
 }
 
@@ -322,8 +334,8 @@ size_t leLinhaEco(char* buffer, size_t capacidade) {
     size_t n = 0;
     for (;;) {
         uint8_t c = leTecla();
-        if (c == 13) break;
-        if (c == 8) {
+        if (c == teclaControle::enter) break;
+        if (c == teclaControle::retrocesso) {
             if (n > 0) {
                 escreveCaractere('\b');
                 --n;
@@ -336,8 +348,8 @@ size_t leLinhaEco(char* buffer, size_t capacidade) {
         }
     }
     if (capacidade >= 2) {
-        buffer[n] = 13;
-        buffer[n + 1] = 10;
+        buffer[n] = '\r';
+        buffer[n + 1] = '\n';
     }
     escreveTela("\r\n", 2);
     return capacidade >= 2 ? n + 2 : n;

@@ -8,6 +8,7 @@
 #include "console/ovAmplia.h"
 #include "console/ovRevisao.h"
 #include "platform/perfil/perfil.h"
+#include "platform/teclas/codigos.h"
 #include "platform/teclas/teclas.h"
 #include "speech/ovHora.h"
 #include "speech/ovfala.h"
@@ -67,10 +68,11 @@ public:
             paraFala();
             uint8_t mods = modificadoresAtuais();
             bool estendida = false;
-            if (k == 0) {
+            if (k == teclaEstendida::prefixo) {
                 uint8_t k2 = leTecla();
                 mods = modificadoresAtuais();
-                if (k2 == 16 || k2 == 17 || k2 == 18) {
+                if (k2 == teclaEstendida::alt('Q') || k2 == teclaEstendida::alt('W') ||
+                    k2 == teclaEstendida::alt('E')) {
                     k = leTecla();  // AltGr: vale o caractere que vem depois
                     mods = modificadoresAtuais();
                 } else {
@@ -151,36 +153,39 @@ private:
 
     // --- teclas simples ---------------------------------------------------------
     int trataSimples(uint8_t k) {
-        if (k != 3 && k != 22) limpaSelecao();
+        if (k != teclaControle::ctrl('C') && k != teclaControle::ctrl('V')) limpaSelecao();
         switch (k) {
-            case 13: case 27: case 9: case 10:
+            case teclaControle::enter:
+            case teclaControle::esc:
+            case teclaControle::tab:
+            case teclaControle::ctrlEnter:
                 return k;
-            case 2:
-                if (perfil.relatorioBateria) return 2;
+            case teclaControle::ctrl('B'):
+                if (perfil.relatorioBateria) return k;
                 break;
-            case 3:
+            case teclaControle::ctrl('C'):
                 copia();
                 return -1;
-            case 22:
+            case teclaControle::ctrl('V'):
                 cola();
                 return -1;
-            case 8:
+            case teclaControle::retrocesso:
                 if (cursor_ == 1) bip();
                 else {
                     --cursor_;
                     apagaNoCursor(true);
                 }
                 return -1;
-            case 127:
+            case teclaControle::ctrlRetrocesso:
                 apagaPalavra();
                 return -1;
-            case 4:
+            case teclaControle::ctrl('D'):
                 if (editavel_) {
                     std::fill(campo_.begin() + (cursor_ - 1), campo_.end(), ' ');
                     tocaSom("_APFCPO");
                 }
                 return -1;
-            case 19:
+            case teclaControle::ctrl('S'):
                 if (editavel_) {
                     campo_.erase(0, static_cast<size_t>(cursor_ - 1));
                     campo_.resize(static_cast<size_t>(max_), ' ');
@@ -188,14 +193,14 @@ private:
                     tocaSom("_APICPO");
                 }
                 return -1;
-            case 25:
+            case teclaControle::ctrl('Y'):
                 if (editavel_) {
                     std::fill(campo_.begin(), campo_.end(), ' ');
                     cursor_ = 1;
                     tocaSom("_CPOAPA");
                 }
                 return -1;
-            case 21:
+            case teclaControle::ctrl('U'):
                 if (editavel_) {
                     campo_ = inicial_;
                     cursor_ = 1;
@@ -204,10 +209,10 @@ private:
                     bip();
                 }
                 return -1;
-            case 11:
+            case teclaControle::ctrl('K'):
                 fala(std::to_string(cursor_));
                 return -1;
-            case 28: {
+            case teclaControle::ctrl('\\'): {
                 size_t fim = campo_.find_last_not_of(' ');
                 if (fim != std::string::npos) falaDtmf(campo_.substr(0, fim + 1));
                 return -1;
@@ -404,7 +409,7 @@ private:
     // --- teclas estendidas -------------------------------------------------------------
     int trataEstendida(uint8_t k, uint8_t mods) {
         bool shift = mods & modShift;
-        bool area = k == 254 || k == 255;
+        bool area = k == teclaEstendida::shiftInsere || k == teclaEstendida::ctrlInsere;
         int antes = cursor_;
         int fim = executaEstendida(k, mods);
         if (fim >= 0) return fim;
@@ -421,20 +426,20 @@ private:
 
     int executaEstendida(uint8_t k, uint8_t mods) {
         switch (k) {
-            case 71:
+            case teclaEstendida::inicio:
                 cursor_ = 1;
                 break;
-            case 79:
+            case teclaEstendida::fim:
                 cursor_ = ultimoNaoBranco() + 1;
                 break;
-            case 75:
+            case teclaEstendida::esquerda:
                 if (cursor_ == 1) bip();
                 else {
                     --cursor_;
                     falaLetra(static_cast<uint8_t>(em(cursor_)));
                 }
                 break;
-            case 77:
+            case teclaEstendida::direita:
                 if (cursor_ > ultimoNaoBranco()) bip();
                 else {
                     unsigned char c = static_cast<unsigned char>(em(cursor_));
@@ -444,55 +449,55 @@ private:
                     ++cursor_;
                 }
                 break;
-            case 115:
+            case teclaEstendida::ctrlEsquerda:
                 palavraEsquerda();
                 break;
-            case 116:
+            case teclaEstendida::ctrlDireita:
                 palavraDireita();
                 break;
-            case 83:
+            case teclaEstendida::apaga:
                 apagaTecla();
                 break;
-            case 59:
+            case teclaEstendida::f1:
                 proximoItem();
                 break;
-            case 94: {
+            case teclaEstendida::ctrlF1: {
                 size_t fim = campo_.find_last_not_of(' ');
                 if (fim != std::string::npos) fala(campo_.substr(0, fim + 1));
                 break;
             }
-            case 62:
+            case teclaEstendida::f4:
                 defineEcoDigitacao(!ecoDigitacao());
                 tocaSom(ecoDigitacao() ? "_FALACI" : "_FALDLG");
                 break;
-            case 97:
+            case teclaEstendida::ctrlF4:
                 mudaVelocidade();
                 break;
-            case 66:
+            case teclaEstendida::f8:
                 falaHoraAtual();
                 break;
-            case 101:
+            case teclaEstendida::ctrlF8:
                 falaDataAtual();
                 break;
-            case 102:
-                if (!(mods & modAlt)) return 102;
+            case teclaEstendida::ctrlF9:
+                if (!(mods & modAlt)) return k;
                 revisaTela();
                 break;
-            case 104:
-                if (!perfil.relatorioBateria) return 104;
+            case teclaEstendida::ctrlF11:
+                if (!perfil.relatorioBateria) return k;
                 falaBateria();
                 break;
-            case 70:
+            case teclaEstendida::f12:
                 abrePalavra();
                 break;
-            case 255:
+            case teclaEstendida::ctrlInsere:
                 copia();
                 break;
-            case 254:
+            case teclaEstendida::shiftInsere:
                 cola();
                 break;
             default:
-                if (k >= 120 && k <= 129) break;  // Alt+1 .. Alt+0
+                if (k >= teclaEstendida::alt('1') && k <= teclaEstendida::alt('0')) break;
                 return k;
         }
         return -1;
@@ -519,10 +524,10 @@ private:
         do {
             k = leTeclaFala();
         } while (teclaPronta());
-        if (k == 27 || k == 13) return;
+        if (k == teclaControle::esc || k == teclaControle::enter) return;
         std::string pasta = pastaSons();
         terminaFala();
-        iniciaFala(k - 48, pasta);
+        iniciaFala(k - '0', pasta);
     }
 
     std::string& texto_;
@@ -561,7 +566,7 @@ void leLinhaFala(std::string& texto) {
     int coluna = std::min(colunaCursor(), colunasTela);
     int linha = linhaCursor();
     uint8_t k = editaLinha(texto, coluna, linha, true, 255);
-    if (k == 27) {
+    if (k == teclaControle::esc) {
         int n = std::min<int>(static_cast<int>(texto.size()), colunasTela + 1 - coluna);
         if (n > 0) {
             std::vector<uint8_t> a(static_cast<size_t>(n), atributoTexto());

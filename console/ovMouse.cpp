@@ -1,6 +1,7 @@
 #include "console/ovMouse.h"
 
 #include "console/OvCrt.h"
+#include "platform/teclas/codigos.h"
 
 namespace {
 bool habilitado = true;
@@ -17,11 +18,11 @@ bool ignora() {
 void mouseBotao(BotaoMouse botao) {
     if (!habilitado || ignora()) return;
     switch (botao) {
-        case BotaoMouse::esquerdo: poeTecla(13); break;
-        case BotaoMouse::direito: poeTecla(27); break;
+        case BotaoMouse::esquerdo: poeTecla(teclaControle::enter); break;
+        case BotaoMouse::direito: poeTecla(teclaControle::esc); break;
         case BotaoMouse::meio:
-            poeTecla(0);
-            poeTecla(67);  // F9
+            poeTecla(teclaEstendida::prefixo);
+            poeTecla(teclaEstendida::f9);
             break;
     }
 }
@@ -29,8 +30,8 @@ void mouseBotao(BotaoMouse botao) {
 void mouseRoda(int delta) {
     if (!habilitado || ignora()) return;
     if (delta == 0) return;
-    poeTecla(0);
-    poeTecla(delta > 0 ? 72 : 80);  // para cima, para baixo
+    poeTecla(teclaEstendida::prefixo);
+    poeTecla(delta > 0 ? teclaEstendida::acima : teclaEstendida::abaixo);
 }
 
 void mouseFoco(bool ganhou, bool botaoAbaixo) { ignoraProximoClique = ganhou && botaoAbaixo; }

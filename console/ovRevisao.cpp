@@ -6,6 +6,7 @@
 #include "console/OvCrt.h"
 #include "console/ovAmplia.h"
 #include "platform/laco/laco.h"
+#include "platform/teclas/codigos.h"
 #include "platform/teclas/teclas.h"
 #include "platform/texto/texto.h"
 #include "speech/ovfala.h"
@@ -49,7 +50,7 @@ public:
             uint8_t k = leTecla();
             uint8_t mods = modificadoresAtuais();
             bool fim = false;
-            if (k == 0) {
+            if (k == teclaEstendida::prefixo) {
                 uint8_t k2 = leTecla();
                 trataEstendida(k2, modificadoresAtuais());
             } else {
@@ -205,7 +206,7 @@ private:
     // Comandos de duas letras: I, T (ou L), F e depois C, L ou T.
     void comandoDuasLetras(uint8_t primeira) {
         uint8_t k = leTecla();
-        if (k == 0) {
+        if (k == teclaEstendida::prefixo) {
             leTecla();
             invalida();
             return;
@@ -245,13 +246,13 @@ private:
         textoProcurado.clear();
         for (;;) {
             uint8_t k = leTecla();
-            if (k == 0) {
+            if (k == teclaEstendida::prefixo) {
                 leTecla();  // teclas estendidas não entram no texto
                 continue;
             }
-            if (k == 27) return;
-            if (k == 13) break;
-            if (k == 8) {
+            if (k == teclaControle::esc) return;
+            if (k == teclaControle::enter) break;
+            if (k == teclaControle::retrocesso) {
                 if (!textoProcurado.empty()) {
                     tocaSom("_DEL");
                     falaLetra(static_cast<uint8_t>(textoProcurado.back()));
@@ -290,7 +291,7 @@ private:
         int d[4];
         for (int& x : d) {
             uint8_t k = leTecla();
-            if (k == 0) {
+            if (k == teclaEstendida::prefixo) {
                 leTecla();
                 bip();
                 bip();
@@ -338,9 +339,9 @@ private:
     // Verdadeiro quando a revisão termina (Esc).
     bool trataSimples(uint8_t k, uint8_t mods) {
         switch (k) {
-            case 27:
+            case teclaControle::esc:
                 return true;
-            case 13:
+            case teclaControle::enter:
                 ++linha_;
                 coluna_ = 1;
                 clique();
@@ -348,18 +349,18 @@ private:
             case ' ':
                 leLinhaToda();
                 break;
-            case 8:
+            case teclaControle::retrocesso:
                 esquerda();
                 break;
-            case 9:
+            case teclaControle::tab:
                 if (mods & modShift) campoEsquerda();  // Shift+Tab chega como Tab com Shift
                 else campoDireita();
                 break;
-            case 3:
+            case teclaControle::ctrl('C'):
                 copiaTela();
                 break;
-            case 11:
-            case 12:
+            case teclaControle::ctrl('K'):
+            case teclaControle::ctrl('L'):
                 fala(std::to_string(linha_) + " " + std::to_string(coluna_));
                 break;
             default:
@@ -388,21 +389,21 @@ private:
 
     void trataEstendida(uint8_t k, uint8_t) {
         switch (k) {
-            case 75:
+            case teclaEstendida::esquerda:
                 esquerda();
                 break;
-            case 77:
+            case teclaEstendida::direita:
                 if (coluna_ <= colunasTela + 1) falaLetra(static_cast<uint8_t>(em(linha_, coluna_)));
                 else bip();
                 ++coluna_;
                 break;
-            case 71:
+            case teclaEstendida::inicio:
                 coluna_ = 1;
                 break;
-            case 79:
+            case teclaEstendida::fim:
                 coluna_ = fimDaLinha(linha_);
                 break;
-            case 72:
+            case teclaEstendida::acima:
                 coluna_ = 1;
                 if (linha_ == 1) bip();
                 else {
@@ -410,7 +411,7 @@ private:
                     leLinhaToda();
                 }
                 break;
-            case 80:
+            case teclaEstendida::abaixo:
                 coluna_ = 1;
                 clique();
                 if (linha_ == linhasTela) bip();
@@ -419,48 +420,48 @@ private:
                     leLinhaToda();
                 }
                 break;
-            case 73:
+            case teclaEstendida::paginaAcima:
                 linha_ = 1;
                 coluna_ = 1;
                 leLinhaToda();
                 break;
-            case 81:
+            case teclaEstendida::paginaAbaixo:
                 linha_ = linhasTela;
                 coluna_ = 1;
                 leLinhaToda();
                 break;
-            case 132:
+            case teclaEstendida::ctrlPaginaAcima:
                 vaiParaLetra(false);
                 break;
-            case 118:
+            case teclaEstendida::ctrlPaginaAbaixo:
                 vaiParaLetra(true);
                 break;
-            case 115:
+            case teclaEstendida::ctrlEsquerda:
                 palavraEsquerda();
                 break;
-            case 116:
+            case teclaEstendida::ctrlDireita:
                 palavraDireita();
                 break;
-            case 15:
+            case teclaEstendida::shiftTab:
                 campoEsquerda();
                 break;
-            case 59:
+            case teclaEstendida::f1:
                 if (!teclaPronta() || vozGravadaAtiva()) proximaPalavra();
                 if (coluna_ > 79) {
                     clique();
                     coluna_ = fimDaLinha(linha_);
                 }
                 break;
-            case 94:
+            case teclaEstendida::ctrlF1:
                 leRegiao(linha_, primeiraDoCampo(), linha_, ultimaDoCampo(), true);
                 break;
-            case 63:
+            case teclaEstendida::f5:
                 novaProcura();
                 break;
-            case 98:
+            case teclaEstendida::ctrlF5:
                 procura();
                 break;
-            case 64:
+            case teclaEstendida::f6:
                 vaiPara();
                 break;
             default:

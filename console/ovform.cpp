@@ -9,6 +9,7 @@
 #include "console/ovEditor.h"
 #include "console/ovRevisao.h"
 #include "platform/perfil/perfil.h"
+#include "platform/teclas/codigos.h"
 #include "speech/ovfala.h"
 
 namespace {
@@ -45,7 +46,8 @@ void desenha(Lista& l, uint8_t entrada) {
 }
 
 bool terminaEscolha(uint8_t k) {
-    return (k >= 59 && k <= 70) || k == 75 || k == 77 || (k >= 94 && k <= 105);
+    return (k >= teclaEstendida::f1 && k <= teclaEstendida::f12) || k == teclaEstendida::esquerda ||
+           k == teclaEstendida::direita || (k >= teclaEstendida::ctrlF1 && k <= teclaEstendida::ctrlF12);
 }
 
 }  // namespace
@@ -99,7 +101,7 @@ EscolhaLista listaEscolhe(int primeiro, bool anuncia) {
         anuncia = true;
 
         uint8_t k = leTecla();
-        if (k != 0) {
+        if (k != teclaEstendida::prefixo) {
             uint8_t* marca = valido ? &l.marcas[static_cast<size_t>(l.atual)] : nullptr;
             switch (k) {
                 case ' ':
@@ -127,20 +129,22 @@ EscolhaLista listaEscolhe(int primeiro, bool anuncia) {
         uint8_t mods = modificadoresAtuais();
         paraFala();
         switch (k2) {
-            case 80: ++l.atual; break;
-            case 72: --l.atual; break;
-            case 81: l.atual += 10; break;
-            case 73: l.atual -= 10; break;
-            case 71: case 132:
+            case teclaEstendida::abaixo: ++l.atual; break;
+            case teclaEstendida::acima: --l.atual; break;
+            case teclaEstendida::paginaAbaixo: l.atual += 10; break;
+            case teclaEstendida::paginaAcima: l.atual -= 10; break;
+            case teclaEstendida::inicio:
+            case teclaEstendida::ctrlPaginaAcima:
                 l.atual = 0;
                 bip();
                 break;
-            case 79: case 118:
+            case teclaEstendida::fim:
+            case teclaEstendida::ctrlPaginaAbaixo:
                 l.atual = l.total() - 1;
                 bip();
                 break;
             default:
-                if (k2 == 102 && (mods & modAlt) && perfil.revisaoNaLista) {
+                if (k2 == teclaEstendida::ctrlF9 && (mods & modAlt) && perfil.revisaoNaLista) {
                     revisaTela();
                     continue;
                 }

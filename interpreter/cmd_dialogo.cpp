@@ -11,6 +11,7 @@
 #include "console/ovEditor.h"
 #include "interpreter/interno.h"
 #include "platform/laco/laco.h"
+#include "platform/teclas/codigos.h"
 #include "platform/texto/texto.h"
 #include "speech/ovHora.h"
 #include "speech/ovfala.h"
@@ -178,8 +179,9 @@ bool cmdLe(std::string& args) {
     if (umaTecla) {
         bool silencio = modo == mudo || modo == senha;
         uint8_t c = silencio ? leTecla() : leTeclaFala();
-        uint8_t segundo = c == 0 ? leTecla() : 0;
-        texto = codigoComoTexto(c, c == 0, segundo, comTecla);
+        bool estendida = c == teclaEstendida::prefixo;
+        uint8_t segundo = estendida ? leTecla() : 0;
+        texto = codigoComoTexto(c, estendida, segundo, comTecla);
     } else if (modo == mudo || modo == senha) {
         uint8_t atributo = atributoTexto();
         if (modo == senha) defineAtributoTexto(0);
@@ -190,7 +192,7 @@ bool cmdLe(std::string& args) {
         while (!texto.empty() && (texto.back() == '\n' || texto.back() == '\r')) texto.pop_back();
     } else if (modo == edita) {
         texto = valorVariavel(v);
-        if (editaLinha(texto, colunaCursor(), linhaCursor(), true, 1024) == 27) texto.clear();
+        if (editaLinha(texto, colunaCursor(), linhaCursor(), true, 1024) == teclaControle::esc) texto.clear();
     } else {
         leLinhaFala(texto);
     }

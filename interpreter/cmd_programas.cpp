@@ -15,6 +15,7 @@
 #include "platform/caminhos/caminhos.h"
 #include "platform/laco/laco.h"
 #include "platform/registro/registro.h"
+#include "platform/teclas/codigos.h"
 #include "platform/texto/texto.h"
 #include "speech/ovfala.h"
 
@@ -38,7 +39,7 @@ bool leNumeroOperando(std::string& args, int32_t& n) {
 
 // Tecla como texto: o caractere, "#" + código, ou "#0#" + segundo código.
 std::string teclaComoTexto(const EscolhaLista& e) {
-    if (e.tecla == 0) return "#0#" + std::to_string(e.estendida);
+    if (e.tecla == teclaEstendida::prefixo) return "#0#" + std::to_string(e.estendida);
     if (e.tecla < 32) return "#" + std::to_string(e.tecla);
     return std::string(1, static_cast<char>(e.tecla));
 }
@@ -73,7 +74,9 @@ bool cmdMenu(std::string& args) {
         for (;;) {
             if (inicioMenu <= 0) inicioMenu = 1;
             e = listaEscolhe(inicioMenu, true);
-            if (e.tecla != 0 || (e.estendida >= 59 && e.estendida <= 70)) break;
+            if (e.tecla != teclaEstendida::prefixo ||
+                (e.estendida >= teclaEstendida::f1 && e.estendida <= teclaEstendida::f12))
+                break;
             inicioMenu = e.item;  // outra tecla estendida: recomeça onde o usuário estava
         }
         uint8_t marca = 0;

@@ -3,6 +3,7 @@
 #include "console/ovEditor.h"
 #include "console/ovform.h"
 #include "dialogo_teste.h"
+#include "platform/teclas/codigos.h"
 
 using namespace tecla;
 
@@ -13,7 +14,7 @@ TEST_F(Dialogo, AnteriorCtrlF11TerminaECtrlBNao) {
         Digitador d({"a", ctrlLetra('b'), "c", ctrl(f11)});
         codigo = editaLinha(texto, 1, 1, true, 255);
     }
-    EXPECT_EQ(codigo, 104);
+    EXPECT_EQ(codigo, teclaEstendida::ctrlF11);
     EXPECT_EQ(texto, "ac");
 }
 
@@ -25,7 +26,7 @@ TEST_F(Dialogo, AnteriorListaSemRevisao) {
         Digitador d({ctrlAlt(f9)});
         r = listaEscolhe(1, true);
     }
-    EXPECT_EQ(r.estendida, 102);
+    EXPECT_EQ(r.estendida, teclaEstendida::ctrlF9);
     EXPECT_EQ(falado(), std::vector<std::string>{"fala: um"});
     listaTermina();
 }

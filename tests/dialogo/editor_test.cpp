@@ -1,6 +1,7 @@
 #include "console/ovEditor.h"
 
 #include "dialogo_teste.h"
+#include "platform/teclas/codigos.h"
 
 using namespace tecla;
 
@@ -23,74 +24,76 @@ std::vector<std::string> ks(std::initializer_list<std::string> l) { return std::
 
 // Cada caso: texto inicial, teclas, texto final, tecla de saída e o que se ouviu.
 const CasoEditor casos[] = {
-    {"DigitaNoCampoVazio", "", true, 255, teclas({texto("abc"), {enter}}), "abc", 13,
+    {"DigitaNoCampoVazio", "", true, 255, teclas({texto("abc"), {enter}}), "abc", teclaControle::enter,
      {"letra: a", "letra: b", "letra: c"}},
-    {"PrimeiraTeclaTrocaTextoPreenchido", "antigo", true, 255, teclas({texto("no"), {enter}}), "no", 13,
-     {"som: clique", "som: clique", "letra: n", "letra: o"}},
-    {"SetaAntesDeDigitarInsere", "antigo", true, 255, ks({direita, "x", enter}), "axntigo", 13,
+    {"PrimeiraTeclaTrocaTextoPreenchido", "antigo", true, 255, teclas({texto("no"), {enter}}), "no",
+     teclaControle::enter, {"som: clique", "som: clique", "letra: n", "letra: o"}},
+    {"SetaAntesDeDigitarInsere", "antigo", true, 255, ks({direita, "x", enter}), "axntigo", teclaControle::enter,
      {"letra: a", "letra: x"}},
-    {"RetrocessoNaPosicaoUmBipa", "abc", true, 255, ks({retrocesso, enter}), "abc", 13, {"som: bip"}},
-    {"RetrocessoApagaAntesDoCursor", "abc", true, 255, ks({fim, retrocesso, enter}), "ab", 13,
+    {"RetrocessoNaPosicaoUmBipa", "abc", true, 255, ks({retrocesso, enter}), "abc", teclaControle::enter, {"som: bip"}},
+    {"RetrocessoApagaAntesDoCursor", "abc", true, 255, ks({fim, retrocesso, enter}), "ab", teclaControle::enter,
      {"som: _DEL", "letra: c"}},
-    {"CtrlKFalaPosicao", "abc", true, 255, ks({fim, ctrlLetra('k'), inicio, ctrlLetra('k'), enter}), "abc", 13,
-     {"fala: 4", "fala: 1"}},
+    {"CtrlKFalaPosicao", "abc", true, 255, ks({fim, ctrlLetra('k'), inicio, ctrlLetra('k'), enter}), "abc",
+     teclaControle::enter, {"fala: 4", "fala: 1"}},
     {"EsquerdaNoComecoEDireitaNoFimBipam", "ab", true, 255, ks({esquerda, direita, direita, direita, enter}), "ab",
-     13, {"som: bip", "letra: a", "letra: b", "som: bip"}},
+     teclaControle::enter, {"som: bip", "letra: a", "letra: b", "som: bip"}},
     {"PalavrasParaDireitaEEsquerda", "um dois 123 tres", true, 255,
      ks({ctrl(direita), ctrl(direita), ctrl(direita), ctrl(direita), ctrlLetra('k'), ctrl(esquerda), ctrl(esquerda),
          ctrl(esquerda), ctrl(esquerda), ctrlLetra('k'), enter}),
-     "um dois 123 tres", 13,
+     "um dois 123 tres", teclaControle::enter,
      {"som: clique", "som: clique", "som: clique", "som: bip", "fala: 17", "som: clique", "som: clique",
       "som: clique", "som: bip", "fala: 1"}},
-    {"CtrlRetrocessoApagaUltimaPalavra", "um dois tres", true, 255, ks({fim, ctrlRetrocesso, enter}), "um dois", 13,
-     {"som: _DEL", "letra: t", "letra: r", "letra: e", "letra: s"}},
+    {"CtrlRetrocessoApagaUltimaPalavra", "um dois tres", true, 255, ks({fim, ctrlRetrocesso, enter}), "um dois",
+     teclaControle::enter, {"som: _DEL", "letra: t", "letra: r", "letra: e", "letra: s"}},
     {"CtrlRetrocessoNoMeioDaPalavra", "um dois tres", true, 255,
-     ks({direita, direita, direita, direita, ctrlRetrocesso, enter}), "um tres", 13,
+     ks({direita, direita, direita, direita, ctrlRetrocesso, enter}), "um tres", teclaControle::enter,
      {"letra: u", "letra: m", "letra:  ", "letra: d", "som: _DEL", "letra: d", "letra: o", "letra: i", "letra: s",
       "letra:  "}},
     // depois de um branco no fim do texto não há palavra no cursor: vale a de antes
-    {"CtrlRetrocessoDepoisDeBrancoNoFim", "um dois", true, 255, ks({fim, " ", ctrlRetrocesso, enter}), "um", 13,
-     {"letra:  ", "som: _DEL", "letra: d", "letra: o", "letra: i", "letra: s"}},
-    {"CtrlRetrocessoSoComBrancosNaoApaga", "", true, 255, ks({" ", " ", ctrlRetrocesso, "x", enter}), "  x", 13,
-     {"letra:  ", "letra:  ", "letra: x"}},
+    {"CtrlRetrocessoDepoisDeBrancoNoFim", "um dois", true, 255, ks({fim, " ", ctrlRetrocesso, enter}), "um",
+     teclaControle::enter, {"letra:  ", "som: _DEL", "letra: d", "letra: o", "letra: i", "letra: s"}},
+    {"CtrlRetrocessoSoComBrancosNaoApaga", "", true, 255, ks({" ", " ", ctrlRetrocesso, "x", enter}), "  x",
+     teclaControle::enter, {"letra:  ", "letra:  ", "letra: x"}},
     {"F1FalaNumeroSoletraSiglaFalaPalavra", "-12  CBS casa !", true, 255, ks({f1, f1, f1, f1, f1, enter}),
-     "-12  CBS casa !", 13,
+     "-12  CBS casa !", teclaControle::enter,
      {"fala: -12", "som: _MENOS", "letra: C", "letra: B", "letra: S", "fala: casa", "letra: !", "som: bip"}},
-    {"CtrlDApagaAteOFim", "abcdef", true, 255, ks({direita, direita, ctrlLetra('d'), enter}), "ab", 13,
-     {"letra: a", "letra: b", "som: _APFCPO"}},
+    {"CtrlDApagaAteOFim", "abcdef", true, 255, ks({direita, direita, ctrlLetra('d'), enter}), "ab",
+     teclaControle::enter, {"letra: a", "letra: b", "som: _APFCPO"}},
     {"CtrlSApagaAteOCursor", "abcdef", true, 255, ks({direita, direita, ctrlLetra('s'), ctrlLetra('k'), enter}),
-     "cdef", 13, {"letra: a", "letra: b", "som: _APICPO", "fala: 1"}},
-    {"CtrlYApagaTudo", "abcdef", true, 255, ks({fim, ctrlLetra('y'), ctrlLetra('k'), enter}), "", 13,
+     "cdef", teclaControle::enter, {"letra: a", "letra: b", "som: _APICPO", "fala: 1"}},
+    {"CtrlYApagaTudo", "abcdef", true, 255, ks({fim, ctrlLetra('y'), ctrlLetra('k'), enter}), "", teclaControle::enter,
      {"som: _CPOAPA", "fala: 1"}},
-    {"CtrlUVoltaAoTextoInicial", "abc", true, 255, ks({fim, "x", ctrlLetra('u'), ctrlLetra('k'), enter}), "abc", 13,
-     {"letra: x", "som: bip", "som: bip", "som: bip", "fala: 1"}},
-    {"DeleteSemSelecao", "abc", true, 255, ks({apaga, enter}), "bc", 13, {"som: _DEL", "letra: a"}},
+    {"CtrlUVoltaAoTextoInicial", "abc", true, 255, ks({fim, "x", ctrlLetra('u'), ctrlLetra('k'), enter}), "abc",
+     teclaControle::enter, {"letra: x", "som: bip", "som: bip", "som: bip", "fala: 1"}},
+    {"DeleteSemSelecao", "abc", true, 255, ks({apaga, enter}), "bc", teclaControle::enter, {"som: _DEL", "letra: a"}},
     {"DeleteApagaSelecao", "abcdef", true, 255, ks({direita, shift(direita), shift(direita), apaga, enter}), "adef",
-     13, {"letra: a", "letra: b", "letra: c", "som: _DEL", "letra: b", "letra: c"}},
-    {"F4DesligaELigaOEco", "", true, 255, ks({f4, "x", f4, "y", enter}), "xy", 13,
+     teclaControle::enter, {"letra: a", "letra: b", "letra: c", "som: _DEL", "letra: b", "letra: c"}},
+    {"F4DesligaELigaOEco", "", true, 255, ks({f4, "x", f4, "y", enter}), "xy", teclaControle::enter,
      {"som: _FALDLG", "som: _FALACI", "letra: y"}},
     {"AltDireitaFalaNomeFonetico", "Ab1", true, 255, ks({alt(direita), alt(direita), alt(direita), enter}), "Ab1",
-     13, {"som: _FON65", "som: _FON98", "letra: 1"}},
-    {"CtrlBarraInvertidaTocaDtmf", "12#", true, 255, ks({"\x1c", enter}), "12#", 13, {"dtmf: 12#"}},
-    {"CtrlF1FalaOCampo", "abc def", true, 255, ks({ctrl(f1), enter}), "abc def", 13, {"fala: abc def"}},
-    {"CtrlF4MudaVelocidadeEContinua", "", true, 255, ks({ctrl(f4), "4", "z", enter}), "z", 13,
+     teclaControle::enter, {"som: _FON65", "som: _FON98", "letra: 1"}},
+    {"CtrlBarraInvertidaTocaDtmf", "12#", true, 255, ks({"\x1c", enter}), "12#", teclaControle::enter, {"dtmf: 12#"}},
+    {"CtrlF1FalaOCampo", "abc def", true, 255, ks({ctrl(f1), enter}), "abc def", teclaControle::enter,
+     {"fala: abc def"}},
+    {"CtrlF4MudaVelocidadeEContinua", "", true, 255, ks({ctrl(f4), "4", "z", enter}), "z", teclaControle::enter,
      {"som: _VELOC", "letra: 4", "letra: z"}},
-    {"F12SemEnderecoBipa", "((( ", true, 255, ks({f12, enter}), "(((", 13, {"som: bip"}},
-    {"F12ComEnderecoNaoBipa", "(www.exemplo.com.br)", true, 255, ks({f12, enter}), "(www.exemplo.com.br)", 13,
-     {}},
-    {"DigitarAlemDoMaximoBipa", "abc", true, 3, ks({fim, "x", enter}), "abc", 13, {"som: bip"}},
+    {"F12SemEnderecoBipa", "((( ", true, 255, ks({f12, enter}), "(((", teclaControle::enter, {"som: bip"}},
+    {"F12ComEnderecoNaoBipa", "(www.exemplo.com.br)", true, 255, ks({f12, enter}), "(www.exemplo.com.br)",
+     teclaControle::enter, {}},
+    {"DigitarAlemDoMaximoBipa", "abc", true, 3, ks({fim, "x", enter}), "abc", teclaControle::enter, {"som: bip"}},
     {"SomenteLeituraIgnoraDigitarEApagar", "abc", false, 255, ks({direita, "x", retrocesso, apaga, enter}), "abc",
-     13, {"letra: a"}},
-    {"SetaAcimaTerminaEGuardaOTexto", "", true, 255, ks({"a", "b", " ", " ", acima}), "ab", 72,
+     teclaControle::enter, {"letra: a"}},
+    {"SetaAcimaTerminaEGuardaOTexto", "", true, 255, ks({"a", "b", " ", " ", acima}), "ab", teclaEstendida::acima,
      {"letra: a", "letra: b", "letra:  ", "letra:  "}},
-    {"TabTermina", "x", true, 255, ks({tab}), "x", 9, {}},
-    {"EscTermina", "x", true, 255, ks({esc}), "x", 27, {}},
-    {"CtrlBTermina", "", true, 255, ks({ctrlLetra('b')}), "", 2, {}},
-    {"CtrlF9Termina", "", true, 255, ks({ctrl(f9)}), "", 102, {}},
-    {"F2Termina", "", true, 255, ks({"\x1bOQ"}), "", 60, {}},
-    {"InsertTermina", "", true, 255, ks({insere}), "", 82, {}},
+    {"TabTermina", "x", true, 255, ks({tab}), "x", teclaControle::tab, {}},
+    {"EscTermina", "x", true, 255, ks({esc}), "x", teclaControle::esc, {}},
+    {"CtrlBTermina", "", true, 255, ks({ctrlLetra('b')}), "", teclaControle::ctrl('B'), {}},
+    {"CtrlF9Termina", "", true, 255, ks({ctrl(f9)}), "", teclaEstendida::ctrlF9, {}},
+    {"F2Termina", "", true, 255, ks({"\x1bOQ"}), "", teclaEstendida::f2, {}},
+    {"InsertTermina", "", true, 255, ks({insere}), "", teclaEstendida::insere, {}},
     // a pasta de energia do teste não tem bateria nenhuma
-    {"CtrlF11FalaBateriaSemTerminar", "", true, 255, ks({ctrl(f11), enter}), "", 13, {"som: _SEMBAT"}},
+    {"CtrlF11FalaBateriaSemTerminar", "", true, 255, ks({ctrl(f11), enter}), "",
+     teclaControle::enter, {"som: _SEMBAT"}},
 };
 
 class EditorCasos : public Dialogo, public ::testing::WithParamInterface<CasoEditor> {};
@@ -244,30 +247,30 @@ TEST_F(Dialogo, LeLinhaFalaComEnterDeixaOTextoETerminaALinha) {
 }
 
 TEST_F(Dialogo, AltGrDescartaOCodigoEFicaComOCaractere) {
-    // AltGr+Q: 0, 16 e depois o caractere produzido
-    poeTecla(0);
-    poeTecla(16);
+    // AltGr+Q: a tecla estendida de Alt+Q e depois o caractere produzido
+    poeTecla(teclaEstendida::prefixo);
+    poeTecla(teclaEstendida::alt('Q'));
     poeTecla('/');
-    poeTecla(13);
+    poeTecla(teclaControle::enter);
     std::string texto;
-    EXPECT_EQ(editaLinha(texto, 1, 1, true, 255), 13);
+    EXPECT_EQ(editaLinha(texto, 1, 1, true, 255), teclaControle::enter);
     EXPECT_EQ(texto, "/");
 }
 
 TEST_F(Dialogo, AltComAlgarismoNaoFazNada) {
-    poeTecla(0);
-    poeTecla(120);  // Alt+1
+    poeTecla(teclaEstendida::prefixo);
+    poeTecla(teclaEstendida::alt('1'));
     poeTecla('a');
-    poeTecla(13);
+    poeTecla(teclaControle::enter);
     std::string texto;
-    EXPECT_EQ(editaLinha(texto, 1, 1, true, 255), 13);
+    EXPECT_EQ(editaLinha(texto, 1, 1, true, 255), teclaControle::enter);
     EXPECT_EQ(texto, "a");
 }
 
 TEST_F(Dialogo, CtrlEnterTermina) {
     poeTecla('a');
-    poeTecla(10);
+    poeTecla(teclaControle::ctrlEnter);
     std::string texto;
-    EXPECT_EQ(editaLinha(texto, 1, 1, true, 255), 10);
+    EXPECT_EQ(editaLinha(texto, 1, 1, true, 255), teclaControle::ctrlEnter);
     EXPECT_EQ(texto, "a");
 }

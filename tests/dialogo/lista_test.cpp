@@ -1,6 +1,7 @@
 #include "console/ovform.h"
 
 #include "dialogo_teste.h"
+#include "platform/teclas/codigos.h"
 
 using namespace tecla;
 
@@ -23,23 +24,29 @@ struct CasoLista {
 [[maybe_unused]] void PrintTo(const CasoLista& c, std::ostream* os) { *os << c.nome; }
 
 const CasoLista casos[] = {
-    {"AcimaNoPrimeiroFicaAntesDaLista", 1, true, {acima, enter}, 0, 13, 0, false, "00000", {"fala: um", bipS}},
-    {"MarcaTodosMenosOSegundo", 1, true, {"*", abaixo, " ", enter}, 2, 13, 0, true, "10111",
+    {"AcimaNoPrimeiroFicaAntesDaLista", 1, true, {acima, enter}, 0, teclaControle::enter, 0, false, "00000",
+     {"fala: um", bipS}},
+    {"MarcaTodosMenosOSegundo", 1, true, {"*", abaixo, " ", enter}, 2, teclaControle::enter, 0, true, "10111",
      {"fala: um", bipS, "fala: um", bipS, "fala: dois", "fala: dois"}},
     {"LetraTerminaComOItemAtual", 1, true, {abaixo, abaixo, "q"}, 3, 'q', 0, true, "00000",
      {"fala: um", "fala: dois", "fala: tres"}},
-    {"TeclaDeFuncaoTermina", 1, true, {"\x1bOQ"}, 1, 0, 60, true, "00000", {"fala: um"}},
-    {"PaginaAbaixoPassaDoFim", 1, true, {paginaAbaixo, enter}, 6, 13, 0, false, "00000", {"fala: um", bipS}},
-    {"FimEInicio", 1, true, {fim, inicio, enter}, 1, 13, 0, true, "00000",
+    {"TeclaDeFuncaoTermina", 1, true, {"\x1bOQ"}, 1, teclaEstendida::prefixo, teclaEstendida::f2, true, "00000",
+     {"fala: um"}},
+    {"PaginaAbaixoPassaDoFim", 1, true, {paginaAbaixo, enter}, 6, teclaControle::enter, 0, false, "00000",
+     {"fala: um", bipS}},
+    {"FimEInicio", 1, true, {fim, inicio, enter}, 1, teclaControle::enter, 0, true, "00000",
      {"fala: um", bipS, "fala: cinco", bipS, "fala: um"}},
-    {"SemAnuncioNaEntrada", 2, false, {enter}, 2, 13, 0, true, "00000", {}},
-    {"MaisMarcaMenosDesmarca", 1, true, {"+", "-", "+", "/", enter}, 1, 13, 0, true, "00000",
+    {"SemAnuncioNaEntrada", 2, false, {enter}, 2, teclaControle::enter, 0, true, "00000", {}},
+    {"MaisMarcaMenosDesmarca", 1, true, {"+", "-", "+", "/", enter}, 1, teclaControle::enter, 0, true, "00000",
      {"fala: um", bipS, "fala: um", "fala: um", bipS, "fala: um", "fala: um"}},
-    {"CtrlAltF9RevisaEContinua", 1, true, {ctrlAlt(f9), esc, enter}, 1, 13, 0, true, "00000",
+    {"CtrlAltF9RevisaEContinua", 1, true, {ctrlAlt(f9), esc, enter}, 1, teclaControle::enter, 0, true, "00000",
      {"fala: um", bipS, bipS, bipS, "fala: um"}},
-    {"CtrlF9SemAltTermina", 1, true, {ctrl(f9)}, 1, 0, 102, true, "00000", {"fala: um"}},
-    {"SetaDireitaTermina", 4, true, {direita}, 4, 0, 77, true, "00000", {"fala: quatro"}},
-    {"OutraEstendidaIgnorada", 1, true, {insere, enter}, 1, 13, 0, true, "00000", {"fala: um", "fala: um"}},
+    {"CtrlF9SemAltTermina", 1, true, {ctrl(f9)}, 1, teclaEstendida::prefixo, teclaEstendida::ctrlF9, true, "00000",
+     {"fala: um"}},
+    {"SetaDireitaTermina", 4, true, {direita}, 4, teclaEstendida::prefixo, teclaEstendida::direita, true, "00000",
+     {"fala: quatro"}},
+    {"OutraEstendidaIgnorada", 1, true, {insere, enter}, 1, teclaControle::enter, 0, true, "00000",
+     {"fala: um", "fala: um"}},
 };
 
 class ListaCasos : public Dialogo, public ::testing::WithParamInterface<CasoLista> {

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "platform/teclas/codigos.h"
 #include "tests/frentes/apoio.h"
 
 namespace {
@@ -133,17 +134,19 @@ TEST_F(ConsoleNoX, AltShiftF9EntraNaRevisaoDeTela) {
     auto registrou = [&](const std::string& t) {
         return aguarda([&] { return leArquivo(pasta + "/registro").find(t) != std::string::npos; }, 5000);
     };
+    const std::string leuCtrlF9 = "tecla: " + std::to_string(teclaEstendida::ctrlF9);
+    const std::string leuEsc = "tecla: " + std::to_string(teclaControle::esc);
     xdotool(d, {"key", "alt+shift+F9"});
-    registrou("tecla: 102\nsom: bip");
+    registrou(leuCtrlF9 + "\nsom: bip");
     xdotool(d, {"key", "Up"});
     registrou("fala: dados");
     xdotool(d, {"key", "Escape"});
-    registrou("tecla: 27\nsom: bip\nsom: bip");
+    registrou(leuEsc + "\nsom: bip\nsom: bip");
     xdotool(d, {"type", "ok"});
     xdotool(d, {"key", "Return"});
     EXPECT_EQ(resultado(), "[ok]\r\n") << leArquivo(pasta + "/registro");
     std::string r = leArquivo(pasta + "/registro");
-    size_t revisao = r.find("tecla: 102");
+    size_t revisao = r.find(leuCtrlF9);
     ASSERT_NE(revisao, std::string::npos) << r;
     EXPECT_NE(r.find("fala: Entre\nfala: com\nfala: os\nfala: dados", revisao), std::string::npos) << r;
 }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "platform/teclas/codigos.h"
 #include "tests/frentes/apoio.h"
 
 namespace {
@@ -237,6 +238,9 @@ TEST(JanelaSemTela, CaiParaTextoAvisandoUmaVez) {
 
 namespace {
 
+// Os dois bytes de uma tecla estendida.
+std::vector<int> estendida(uint8_t segundo) { return {teclaEstendida::prefixo, segundo}; }
+
 // Os códigos anotados pelo programa de apoio depois de "pronto" (só os números).
 std::vector<int> codigosAnotados(const std::string& arquivo) {
     std::vector<int> v;
@@ -266,13 +270,26 @@ TEST_F(JanelaReal, TeclasDoXdotoolChegamAoLeTecla) {
         std::vector<int> codigos;
     };
     const std::vector<Caso> casos = {
-        {"Up", {0, 72}},           {"ctrl+Up", {0, 113}},        {"F12", {0, 70}},
-        {"ctrl+F11", {0, 104}},    {"Insert", {0, 82}},          {"shift+Insert", {0, 254}},
-        {"ctrl+Insert", {0, 255}}, {"ctrl+Return", {10}},        {"ctrl+BackSpace", {127}},
-        {"a", {'a'}},              {"A", {'A'}},                 {"ccedilla", {0xE7}},
-        {"Escape", {27}},          {"alt+Left", {0, 75}},        {"alt+a", {}},
-        {"ctrl+alt+a", {0, 30}},   {"ctrl+c", {3}},              {"Return", {13}},
-        {"KP_Up", {0, 72}},        {"Tab", {9}},
+        {"Up", estendida(teclaEstendida::acima)},
+        {"ctrl+Up", estendida(teclaEstendida::ctrlAcima)},
+        {"F12", estendida(teclaEstendida::f12)},
+        {"ctrl+F11", estendida(teclaEstendida::ctrlF11)},
+        {"Insert", estendida(teclaEstendida::insere)},
+        {"shift+Insert", estendida(teclaEstendida::shiftInsere)},
+        {"ctrl+Insert", estendida(teclaEstendida::ctrlInsere)},
+        {"ctrl+Return", {teclaControle::ctrlEnter}},
+        {"ctrl+BackSpace", {teclaControle::ctrlRetrocesso}},
+        {"a", {'a'}},
+        {"A", {'A'}},
+        {"ccedilla", {0xE7}},
+        {"Escape", {teclaControle::esc}},
+        {"alt+Left", estendida(teclaEstendida::esquerda)},
+        {"alt+a", {}},
+        {"ctrl+alt+a", estendida(teclaEstendida::alt('A'))},
+        {"ctrl+c", {teclaControle::ctrl('C')}},
+        {"Return", {teclaControle::enter}},
+        {"KP_Up", estendida(teclaEstendida::acima)},
+        {"Tab", {teclaControle::tab}},
     };
     std::vector<int> esperado;
     for (const auto& c : casos) {
@@ -302,7 +319,7 @@ TEST_F(JanelaReal, AcordesBrailleComTeclasDeVerdade) {
     xdotool(d, {"key", "alt+shift+F12"});
     executa({"sleep", "1"});
     xdotool(d, {"key", "f"});
-    const std::vector<int> esperado = {'b', 1, ' ', 'f'};
+    const std::vector<int> esperado = {'b', teclaControle::ctrl('A'), ' ', 'f'};
     std::vector<int> lidos;
     aguarda([&] { return (lidos = codigosAnotados(saida)).size() >= esperado.size(); });
     EXPECT_EQ(lidos, esperado);
@@ -314,7 +331,9 @@ TEST_F(JanelaReal, CliquesERodaViramTeclas) {
     focaJanela(servidor->display(), j);
     xdotool(servidor->display(), {"mousemove", "--window", std::to_string(j), "100", "100"});
     for (const char* b : {"1", "3", "2", "4", "5"}) xdotool(servidor->display(), {"click", b});
-    const std::vector<int> esperado = {13, 27, 0, 67, 0, 72, 0, 80};
+    std::vector<int> esperado = {teclaControle::enter, teclaControle::esc};
+    for (uint8_t k : {teclaEstendida::f9, teclaEstendida::acima, teclaEstendida::abaixo})
+        esperado.insert(esperado.end(), {teclaEstendida::prefixo, k});
     std::vector<int> lidos;
     aguarda([&] { return (lidos = codigosAnotados(saida)).size() >= esperado.size(); });
     EXPECT_EQ(lidos, esperado);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/teclas/codigos.h"
 #include "tests/frentes/apoio.h"
 
 namespace {
@@ -87,6 +88,9 @@ TEST_F(TerminalReal, TerminalPequenoAvisaESigwinchRedesenha) {
 
 namespace {
 
+// Os dois bytes de uma tecla estendida.
+std::vector<int> estendida(uint8_t segundo) { return {teclaEstendida::prefixo, segundo}; }
+
 std::vector<int> codigosAnotados(const std::string& arquivo) {
     std::vector<int> v;
     bool depois = false;
@@ -108,12 +112,29 @@ TEST_F(TerminalReal, TeclasDoTmuxChegamAoLeTecla) {
         std::vector<int> codigos;
     };
     const std::vector<Caso> casos = {
-        {"Up", {0, 72}},       {"C-Up", {0, 113}},   {"F12", {0, 70}},       {"C-F11", {0, 104}},
-        {"IC", {0, 82}},       {"S-IC", {0, 254}},   {"C-IC", {0, 255}},     {"C-Enter", {10}},
-        {"C-BSpace", {127}},   {"BSpace", {8}},      {"Enter", {13}},        {"C-c", {3}},
-        {"C-z", {26}},         {"M-Left", {0, 75}},  {"M-a", {}},            {"F1", {0, 59}},
-        {"C-F1", {0, 94}},     {"Home", {0, 71}},    {"C-NPage", {0, 118}},  {"DC", {0, 83}},
-        {"Tab", {9}},          {"BTab", {9}},        {"Escape", {27}},
+        {"Up", estendida(teclaEstendida::acima)},
+        {"C-Up", estendida(teclaEstendida::ctrlAcima)},
+        {"F12", estendida(teclaEstendida::f12)},
+        {"C-F11", estendida(teclaEstendida::ctrlF11)},
+        {"IC", estendida(teclaEstendida::insere)},
+        {"S-IC", estendida(teclaEstendida::shiftInsere)},
+        {"C-IC", estendida(teclaEstendida::ctrlInsere)},
+        {"C-Enter", {teclaControle::ctrlEnter}},
+        {"C-BSpace", {teclaControle::ctrlRetrocesso}},
+        {"BSpace", {teclaControle::retrocesso}},
+        {"Enter", {teclaControle::enter}},
+        {"C-c", {teclaControle::ctrl('C')}},
+        {"C-z", {teclaControle::ctrl('Z')}},
+        {"M-Left", estendida(teclaEstendida::esquerda)},
+        {"M-a", {}},
+        {"F1", estendida(teclaEstendida::f1)},
+        {"C-F1", estendida(teclaEstendida::ctrlF1)},
+        {"Home", estendida(teclaEstendida::inicio)},
+        {"C-NPage", estendida(teclaEstendida::ctrlPaginaAbaixo)},
+        {"DC", estendida(teclaEstendida::apaga)},
+        {"Tab", {teclaControle::tab}},
+        {"BTab", {teclaControle::tab}},
+        {"Escape", {teclaControle::esc}},
     };
     std::vector<int> esperado;
     for (const auto& c : casos) {

@@ -12,6 +12,7 @@
 #include "console/OvCrt.h"
 #include "interpreter/rxplus.h"
 #include "platform/relogio/relogio.h"
+#include "platform/teclas/codigos.h"
 #include "platform/teclas/teclas.h"
 #include "platform/texto/texto.h"
 #include "tests/interpretador/execucao.h"
@@ -22,7 +23,7 @@ Execucao rodaLinhas(const std::vector<std::string>& linhas, bool cache) {
     defineCacheLinhas(cache);
     for (size_t i = 0; i < linhas.size(); ++i) adicionaLinha(linhas[i], static_cast<int>(i + 1));
     descartaTeclas();
-    poeTecla(13);  // o Enter que o relatório de erro espera
+    poeTecla(teclaControle::enter);  // o que o relatório de erro espera
     char modelo[] = "/tmp/saidaXXXXXX";
     int fd = mkstemp(modelo);
     std::fflush(stdout);

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/teclas/codigos.h"
 #include "tests/frentes/apoio.h"
 #include "tests/redato/processo.h"
 
@@ -68,8 +69,8 @@ TEST_F(Executa, RedatoHerdaOPaiEORegistroSegueEmOrdem) {
     EXPECT_EQ(WEXITSTATUS(st), 0);
     std::vector<std::string> l = p.registro();
     size_t antes = indice(l, "escreve: antes"), titulo = indice(l, "titulo: redato - rel.txt"),
-           fala = indice(l, "fala: Primeira linha do relatório"), esc = indice(l, "tecla: 27"),
-           depois = indice(l, "escreve: depois");
+           fala = indice(l, "fala: Primeira linha do relatório"),
+           esc = indice(l, "tecla: " + std::to_string(teclaControle::esc)), depois = indice(l, "escreve: depois");
     EXPECT_LT(antes, titulo) << leArquivo(registro);
     EXPECT_LT(titulo, fala);
     EXPECT_LT(fala, esc);

@@ -11,6 +11,7 @@
 #include "interpreter/rxplus.h"
 #include "platform/caminhos/caminhos.h"
 #include "platform/eventos/eventos.h"
+#include "platform/teclas/codigos.h"
 #include "platform/teclas/teclas.h"
 #include "platform/texto/texto.h"
 #include "tests/rede/autoridade_teste.h"
@@ -36,7 +37,7 @@ Rodada roda(const std::vector<std::string>& linhas, bool enter = true) {
     reiniciaInterpretador();
     for (size_t i = 0; i < linhas.size(); ++i) adicionaLinha(linhas[i], static_cast<int>(i + 1));
     descartaTeclas();
-    if (enter) poeTecla(13);
+    if (enter) poeTecla(teclaControle::enter);
     char modelo[] = "/tmp/saida-rede-XXXXXX";
     int fd = mkstemp(modelo);
     std::fflush(stdout);

@@ -6,6 +6,7 @@
 
 #include "net/ovhttp.h"
 #include "platform/caminhos/caminhos.h"
+#include "platform/teclas/codigos.h"
 #include "platform/teclas/teclas.h"
 #include "platform/texto/texto.h"
 #include "tests/rede/comum_rede.h"

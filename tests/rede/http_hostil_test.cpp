@@ -5,6 +5,7 @@
 
 #include <thread>
 
+#include "platform/teclas/codigos.h"
 #include "platform/teclas/teclas.h"
 #include "tests/rede/autoridade_teste.h"
 #include "tests/rede/download_teste.h"
@@ -452,7 +453,7 @@ TEST_F(HttpHostil, EscParaODownloadEmQualquerFase) {
     for (const auto& caso : casos) {
         RegistroTeste reg(pasta);
         std::remove(saida().c_str());
-        poeTecla(27);
+        poeTecla(teclaControle::esc);
         poeTecla('s');
         EXPECT_EQ(baixa(caso.url), caso.resultado) << caso.fase;
         EXPECT_TRUE(falou(reg, "Deseja parar o download?")) << caso.fase;
@@ -474,8 +475,8 @@ TEST_F(HttpHostil, TeclasNumaEsperaLonga) {
         std::this_thread::sleep_for(700ms);
         c.envia(respostaHttp("200 OK", {"Content-Length: 4"}, "fim!"));
     });
-    poeTecla(13);
-    poeTecla(27);
+    poeTecla(teclaControle::enter);
+    poeTecla(teclaControle::esc);
     poeTecla('n');
     EXPECT_TRUE(baixa(demora.url("/")));
     EXPECT_EQ(leArquivo(saida()), "fim!");

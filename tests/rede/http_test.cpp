@@ -286,20 +286,20 @@ TEST_F(TeclasNoDownload, EspacoDuasVezes) {
 }
 
 TEST_F(TeclasNoDownload, EnterFalaOProgresso) {
-    EXPECT_TRUE(baixaComTeclas({13, 'x'}));
+    EXPECT_TRUE(baixaComTeclas({teclaControle::enter, 'x'}));
     std::vector<std::string> esperado = {"Recebidos: ", "41% de 9KB.", "4 KBytes gravados.", "Arquivo: C:\\saida.bin"};
     EXPECT_EQ(registro.linhas("fala"), esperado);
 }
 
 TEST_F(TeclasNoDownload, EnterSemComprimento) {
-    EXPECT_TRUE(baixaComTeclas({13}, false, false));
+    EXPECT_TRUE(baixaComTeclas({teclaControle::enter}, false, false));
     std::vector<std::string> esperado = {"4096 bytes escritos em disco.", "4 KBytes gravados.",
                                          "Arquivo: C:\\saida.bin"};
     EXPECT_EQ(registro.linhas("fala"), esperado);
 }
 
 TEST_F(TeclasNoDownload, EscESParam) {
-    EXPECT_FALSE(baixaComTeclas({27, 's'}));
+    EXPECT_FALSE(baixaComTeclas({teclaControle::esc, 's'}));
     EXPECT_EQ(leArquivo(saida()).size(), 4096u);
     auto falas = registro.linhas("fala");
     ASSERT_GE(falas.size(), 2u);
@@ -309,14 +309,14 @@ TEST_F(TeclasNoDownload, EscESParam) {
 }
 
 TEST_F(TeclasNoDownload, EscEOutraRespostaContinua) {
-    EXPECT_TRUE(baixaComTeclas({27, 'n'}));
+    EXPECT_TRUE(baixaComTeclas({teclaControle::esc, 'n'}));
     EXPECT_EQ(leArquivo(saida()).size(), 10000u);
     auto falas = registro.linhas("fala");
     EXPECT_EQ(std::count(falas.begin(), falas.end(), "O download foi interrompido."), 0);
 }
 
 TEST_F(TeclasNoDownload, EscESSemComprimentoContaComoCompleto) {
-    EXPECT_TRUE(baixaComTeclas({27, 'S'}, false, false));
+    EXPECT_TRUE(baixaComTeclas({teclaControle::esc, 'S'}, false, false));
     EXPECT_EQ(leArquivo(saida()).size(), 4096u);
 }
 

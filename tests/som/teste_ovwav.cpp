@@ -5,6 +5,7 @@
 #include "platform/eventos/eventos.h"
 #include "platform/laco/laco.h"
 #include "platform/registro/registro.h"
+#include "platform/teclas/codigos.h"
 #include "platform/teclas/teclas.h"
 #include "speech/ovwav.h"
 #include "speech/tons.h"
@@ -239,7 +240,7 @@ TEST_F(Tocador, ErrosDeVoltaDeBlocoEscrevemOTextoEEsperamEnter) {
         reiniciaMensagens();
         ASSERT_EQ(blocosEmVoo(), 1);
         limpaTela();
-        poeTecla(13);  // o Enter que o usuário dará
+        poeTecla(teclaControle::enter);  // o que o usuário dará
         postaMensagem(msgBlocoAudio, blocosRastreados().back().indice, codigo);
         processaMensagens();
         std::string linha;

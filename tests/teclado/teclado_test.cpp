@@ -13,6 +13,7 @@
 
 #include "console/OvCrt.h"
 #include "platform/laco/laco.h"
+#include "platform/teclas/codigos.h"
 #include "platform/teclas/teclas.h"
 #include "speech/tons.h"
 #include "console/OvCrtInterno.h"
@@ -22,6 +23,9 @@
 namespace {
 
 using Codigos = std::vector<int>;
+
+// Os dois bytes de uma tecla estendida.
+Codigos estendida(uint8_t segundo) { return {teclaEstendida::prefixo, segundo}; }
 
 Codigos esvaziaBuffer() {
     Codigos v;
@@ -33,6 +37,59 @@ std::string linhaDaTela(int linha) {
     std::string s;
     for (int c = 1; c <= 80; ++c) s += caractereNaTela(linha, c);
     return s;
+}
+
+// --- os nomes dos códigos ----------------------------------------------------------------
+
+// Os scripts veem as teclas como texto ("#0#72", "#27"): os nomes guardam os
+// códigos do teclado de texto de sempre. As letras de Alt seguem as fileiras
+// do teclado, de 16 (Q) em diante; os dígitos de Alt vão de 120 (1) a 129 (0).
+TEST(CodigosDeTecla, SaoOsDoTecladoDeTexto) {
+    struct Caso {
+        const char* nome;
+        uint8_t codigo;
+        int esperado;
+    };
+    namespace e = teclaEstendida;
+    namespace c = teclaControle;
+    const Caso casos[] = {
+        {"prefixo", e::prefixo, 0},                 {"F1", e::f1, 59},
+        {"F2", e::f2, 60},                          {"F3", e::f3, 61},
+        {"F4", e::f4, 62},                          {"F5", e::f5, 63},
+        {"F6", e::f6, 64},                          {"F7", e::f7, 65},
+        {"F8", e::f8, 66},                          {"F9", e::f9, 67},
+        {"F10", e::f10, 68},                        {"F11", e::f11, 69},
+        {"F12", e::f12, 70},                        {"Ctrl+F1", e::ctrlF1, 94},
+        {"Ctrl+F2", e::ctrlF2, 95},                 {"Ctrl+F3", e::ctrlF3, 96},
+        {"Ctrl+F4", e::ctrlF4, 97},                 {"Ctrl+F5", e::ctrlF5, 98},
+        {"Ctrl+F6", e::ctrlF6, 99},                 {"Ctrl+F7", e::ctrlF7, 100},
+        {"Ctrl+F8", e::ctrlF8, 101},                {"Ctrl+F9", e::ctrlF9, 102},
+        {"Ctrl+F10", e::ctrlF10, 103},              {"Ctrl+F11", e::ctrlF11, 104},
+        {"Ctrl+F12", e::ctrlF12, 105},              {"Home", e::inicio, 71},
+        {"Acima", e::acima, 72},                    {"PgUp", e::paginaAcima, 73},
+        {"Esquerda", e::esquerda, 75},              {"Direita", e::direita, 77},
+        {"End", e::fim, 79},                        {"Abaixo", e::abaixo, 80},
+        {"PgDn", e::paginaAbaixo, 81},              {"Insert", e::insere, 82},
+        {"Delete", e::apaga, 83},                   {"Ctrl+Acima", e::ctrlAcima, 113},
+        {"Ctrl+Abaixo", e::ctrlAbaixo, 114},        {"Ctrl+Esquerda", e::ctrlEsquerda, 115},
+        {"Ctrl+Direita", e::ctrlDireita, 116},      {"Ctrl+End", e::ctrlFim, 117},
+        {"Ctrl+PgDn", e::ctrlPaginaAbaixo, 118},    {"Ctrl+Home", e::ctrlInicio, 119},
+        {"Ctrl+PgUp", e::ctrlPaginaAcima, 132},     {"Shift+Insert", e::shiftInsere, 254},
+        {"Ctrl+Insert", e::ctrlInsere, 255},        {"Shift+Tab", e::shiftTab, 15},
+        {"Alt+a", e::alt('a'), 30},                 {"Alt+0", e::alt('0'), 129},
+        {"Alt+-", e::alt('-'), 0},                  {"Backspace", c::retrocesso, 8},
+        {"Tab", c::tab, 9},                         {"Ctrl+Enter", c::ctrlEnter, 10},
+        {"Enter", c::enter, 13},                    {"Esc", c::esc, 27},
+        {"Ctrl+Backspace", c::ctrlRetrocesso, 127}, {"Ctrl+z", c::ctrl('z'), 26},
+        {"Ctrl+\\", c::ctrl('\\'), 28},
+    };
+    for (const auto& k : casos) EXPECT_EQ(k.codigo, k.esperado) << k.nome;
+    const char* const fileiras[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
+    const int primeiro[] = {16, 30, 44};
+    for (int f = 0; f < 3; ++f)
+        for (int i = 0; fileiras[f][i]; ++i) EXPECT_EQ(e::alt(fileiras[f][i]), primeiro[f] + i) << fileiras[f][i];
+    for (char d = '1'; d <= '9'; ++d) EXPECT_EQ(e::alt(d), 120 + (d - '1')) << d;
+    for (char l = 'A'; l <= 'Z'; ++l) EXPECT_EQ(c::ctrl(l), l - 'A' + 1) << l;
 }
 
 // --- janela: eventos SDL --------------------------------------------------------------
@@ -120,43 +177,43 @@ struct CasoJanela {
 TEST_F(JanelaSdl, TraduzTeclasComoOConsoleDeTexto) {
     const Uint16 ctrl = KMOD_LCTRL, shift = KMOD_LSHIFT, alt = KMOD_LALT;
     const std::vector<CasoJanela> casos = {
-        {"seta acima", {desce(SDLK_UP)}, {0, 72}},
-        {"Ctrl+seta acima", {desce(SDLK_UP, ctrl)}, {0, 113}},
-        {"F12", {desce(SDLK_F12)}, {0, 70}},
-        {"Ctrl+F11", {desce(SDLK_F11, ctrl)}, {0, 104}},
-        {"F1 com Shift", {desce(SDLK_F1, shift)}, {0, 59}},
-        {"Insert", {desce(SDLK_INSERT)}, {0, 82}},
-        {"Shift+Insert", {desce(SDLK_INSERT, shift)}, {0, 254}},
-        {"Ctrl+Insert", {desce(SDLK_INSERT, ctrl)}, {0, 255}},
-        {"Ctrl+Shift+Insert", {desce(SDLK_INSERT, ctrl | shift)}, {0, 255}},
-        {"Ctrl+Delete", {desce(SDLK_DELETE, ctrl)}, {0, 83}},
-        {"Ctrl+PageUp", {desce(SDLK_PAGEUP, ctrl)}, {0, 132}},
-        {"Enter", {desce(SDLK_RETURN)}, {13}},
-        {"Enter do numérico", {desce(SDLK_KP_ENTER)}, {13}},
-        {"Ctrl+Enter", {desce(SDLK_RETURN, ctrl)}, {10}},
-        {"Backspace", {desce(SDLK_BACKSPACE)}, {8}},
-        {"Ctrl+Backspace", {desce(SDLK_BACKSPACE, ctrl)}, {127}},
-        {"Esc", {desce(SDLK_ESCAPE)}, {27}},
-        {"Tab", {desce(SDLK_TAB)}, {9}},
-        {"Ctrl+C", {desce(SDLK_c, ctrl)}, {3}},
-        {"Ctrl+Z", {desce(SDLK_z, ctrl)}, {26}},
+        {"seta acima", {desce(SDLK_UP)}, estendida(teclaEstendida::acima)},
+        {"Ctrl+seta acima", {desce(SDLK_UP, ctrl)}, estendida(teclaEstendida::ctrlAcima)},
+        {"F12", {desce(SDLK_F12)}, estendida(teclaEstendida::f12)},
+        {"Ctrl+F11", {desce(SDLK_F11, ctrl)}, estendida(teclaEstendida::ctrlF11)},
+        {"F1 com Shift", {desce(SDLK_F1, shift)}, estendida(teclaEstendida::f1)},
+        {"Insert", {desce(SDLK_INSERT)}, estendida(teclaEstendida::insere)},
+        {"Shift+Insert", {desce(SDLK_INSERT, shift)}, estendida(teclaEstendida::shiftInsere)},
+        {"Ctrl+Insert", {desce(SDLK_INSERT, ctrl)}, estendida(teclaEstendida::ctrlInsere)},
+        {"Ctrl+Shift+Insert", {desce(SDLK_INSERT, ctrl | shift)}, estendida(teclaEstendida::ctrlInsere)},
+        {"Ctrl+Delete", {desce(SDLK_DELETE, ctrl)}, estendida(teclaEstendida::apaga)},
+        {"Ctrl+PageUp", {desce(SDLK_PAGEUP, ctrl)}, estendida(teclaEstendida::ctrlPaginaAcima)},
+        {"Enter", {desce(SDLK_RETURN)}, {teclaControle::enter}},
+        {"Enter do numérico", {desce(SDLK_KP_ENTER)}, {teclaControle::enter}},
+        {"Ctrl+Enter", {desce(SDLK_RETURN, ctrl)}, {teclaControle::ctrlEnter}},
+        {"Backspace", {desce(SDLK_BACKSPACE)}, {teclaControle::retrocesso}},
+        {"Ctrl+Backspace", {desce(SDLK_BACKSPACE, ctrl)}, {teclaControle::ctrlRetrocesso}},
+        {"Esc", {desce(SDLK_ESCAPE)}, {teclaControle::esc}},
+        {"Tab", {desce(SDLK_TAB)}, {teclaControle::tab}},
+        {"Ctrl+C", {desce(SDLK_c, ctrl)}, {teclaControle::ctrl('C')}},
+        {"Ctrl+Z", {desce(SDLK_z, ctrl)}, {teclaControle::ctrl('Z')}},
         {"letra", {desce(SDLK_a), texto("a")}, {'a'}},
         {"cedilha em UTF-8", {texto("\xC3\xA7")}, {0xE7}},
         {"euro", {texto("\xE2\x82\xAC")}, {0x80}},
         {"sem forma em 1252", {texto("\xE3\x81\x82")}, {'?'}},
         {"Alt+A: atalho do sistema", {desce(SDLK_a, alt), texto("a")}, {}},
-        {"Alt+Esquerda", {desce(SDLK_LEFT, alt)}, {0, 75}},
-        {"Alt+Direita", {desce(SDLK_RIGHT, alt)}, {0, 77}},
+        {"Alt+Esquerda", {desce(SDLK_LEFT, alt)}, estendida(teclaEstendida::esquerda)},
+        {"Alt+Direita", {desce(SDLK_RIGHT, alt)}, estendida(teclaEstendida::direita)},
         {"Alt+Acima: do sistema", {desce(SDLK_UP, alt)}, {}},
-        {"Ctrl+Alt+A (AltGr)", {desce(SDLK_a, ctrl | alt)}, {0, 30}},
-        {"Ctrl+Alt+5", {desce(SDLK_5, ctrl | alt)}, {0, 124}},
+        {"Ctrl+Alt+A (AltGr)", {desce(SDLK_a, ctrl | alt)}, estendida(teclaEstendida::alt('A'))},
+        {"Ctrl+Alt+5", {desce(SDLK_5, ctrl | alt)}, estendida(teclaEstendida::alt('5'))},
         {"AltGr da direita digita o caractere", {desce(SDLK_q, KMOD_RALT), texto("/")}, {'/'}},
-        {"Alt+A sem verificação", {desce(SDLK_a, alt), texto("a")}, {0, 30}, false},
-        {"Alt+Q sem verificação", {desce(SDLK_q, alt)}, {0, 16}, false},
-        {"Alt+1 sem verificação", {desce(SDLK_1, alt)}, {0, 120}, false},
-        {"Alt+0 sem verificação", {desce(SDLK_0, alt)}, {0, 129}, false},
-        {"Alt+F1 sem verificação", {desce(SDLK_F1, alt)}, {0, 59}, false},
-        {"numérico 8 sem NumLock", {desce(SDLK_KP_8)}, {0, 72}},
+        {"Alt+A sem verificação", {desce(SDLK_a, alt), texto("a")}, estendida(teclaEstendida::alt('A')), false},
+        {"Alt+Q sem verificação", {desce(SDLK_q, alt)}, estendida(teclaEstendida::alt('Q')), false},
+        {"Alt+1 sem verificação", {desce(SDLK_1, alt)}, estendida(teclaEstendida::alt('1')), false},
+        {"Alt+0 sem verificação", {desce(SDLK_0, alt)}, estendida(teclaEstendida::alt('0')), false},
+        {"Alt+F1 sem verificação", {desce(SDLK_F1, alt)}, estendida(teclaEstendida::f1), false},
+        {"numérico 8 sem NumLock", {desce(SDLK_KP_8)}, estendida(teclaEstendida::acima)},
         {"numérico 8 com NumLock", {desce(SDLK_KP_8, KMOD_NUM), texto("8")}, {'8'}},
         {"soltar tecla fora do modo braille", {sobe(SDLK_a)}, {}},
     };
@@ -168,26 +225,26 @@ TEST_F(JanelaSdl, TraduzTeclasComoOConsoleDeTexto) {
 }
 
 TEST_F(JanelaSdl, ModificadoresDaUltimaTeclaParaLeTecla) {
-    EXPECT_EQ(digita({desce(SDLK_UP, KMOD_LSHIFT)}), (Codigos{0, 72}));
+    EXPECT_EQ(digita({desce(SDLK_UP, KMOD_LSHIFT)}), estendida(teclaEstendida::acima));
     EXPECT_EQ(modificadoresAtuais(), modShift);
-    EXPECT_EQ(digita({desce(SDLK_c, KMOD_LCTRL)}), (Codigos{3}));
+    EXPECT_EQ(digita({desce(SDLK_c, KMOD_LCTRL)}), (Codigos{teclaControle::ctrl('C')}));
     EXPECT_EQ(modificadoresAtuais(), modCtrl);
     // digitação adiantada: cada tecla lida traz os modificadores que tinha ao chegar
     empurra(desce(SDLK_LEFT, KMOD_LSHIFT));
     empurra(desce(SDLK_DOWN));
     processaMensagens();
-    EXPECT_EQ(leTecla(), 0);
-    EXPECT_EQ(leTecla(), 75);
+    EXPECT_EQ(leTecla(), teclaEstendida::prefixo);
+    EXPECT_EQ(leTecla(), teclaEstendida::esquerda);
     EXPECT_EQ(modificadoresAtuais(), modShift);
-    EXPECT_EQ(esvaziaBuffer(), (Codigos{0, 80}));
+    EXPECT_EQ(esvaziaBuffer(), estendida(teclaEstendida::abaixo));
     EXPECT_EQ(modificadoresAtuais(), 0);
 }
 
 // Ctrl+Alt+F9 fica com o servidor X: Alt+Shift+F9 chega como ele, sem o Shift.
 TEST_F(JanelaSdl, AltShiftF9ValeCtrlAltF9) {
-    EXPECT_EQ(digita({desce(SDLK_F9, KMOD_LALT | KMOD_LSHIFT)}), (Codigos{0, 102}));
+    EXPECT_EQ(digita({desce(SDLK_F9, KMOD_LALT | KMOD_LSHIFT)}), estendida(teclaEstendida::ctrlF9));
     EXPECT_EQ(modificadoresAtuais(), modCtrl | modAlt);
-    EXPECT_EQ(digita({desce(SDLK_F9, KMOD_LALT | KMOD_LCTRL)}), (Codigos{0, 102}));
+    EXPECT_EQ(digita({desce(SDLK_F9, KMOD_LALT | KMOD_LCTRL)}), estendida(teclaEstendida::ctrlF9));
     EXPECT_EQ(modificadoresAtuais(), modCtrl | modAlt);
     EXPECT_EQ(digita({desce(SDLK_F9, KMOD_LALT)}), Codigos{}) << "Alt+F9 continua do sistema";
 }
@@ -235,14 +292,16 @@ TEST_F(JanelaSdl, BotoesERodaDoMouseViramTeclas) {
         Codigos esperado;
     };
     const std::vector<Caso> casos = {
-        {"esquerdo", {botao(SDL_BUTTON_LEFT)}, {13}},
-        {"direito", {botao(SDL_BUTTON_RIGHT)}, {27}},
-        {"meio", {botao(SDL_BUTTON_MIDDLE)}, {0, 67}},
-        {"roda para longe", {roda(1)}, {0, 72}},
-        {"roda para perto", {roda(-1)}, {0, 80}},
+        {"esquerdo", {botao(SDL_BUTTON_LEFT)}, {teclaControle::enter}},
+        {"direito", {botao(SDL_BUTTON_RIGHT)}, {teclaControle::esc}},
+        {"meio", {botao(SDL_BUTTON_MIDDLE)}, estendida(teclaEstendida::f9)},
+        {"roda para longe", {roda(1)}, estendida(teclaEstendida::acima)},
+        {"roda para perto", {roda(-1)}, estendida(teclaEstendida::abaixo)},
         {"clique que ativa a janela", {foco(false), botao(SDL_BUTTON_LEFT)}, {}},
-        {"o clique seguinte digita", {botao(SDL_BUTTON_LEFT)}, {13}},
-        {"foco perdido esquece o clique a ignorar", {foco(false), botao(SDL_BUTTON_RIGHT), foco(false), foco(true), roda(1)}, {0, 72}},
+        {"o clique seguinte digita", {botao(SDL_BUTTON_LEFT)}, {teclaControle::enter}},
+        {"foco perdido esquece o clique a ignorar",
+         {foco(false), botao(SDL_BUTTON_RIGHT), foco(false), foco(true), roda(1)},
+         estendida(teclaEstendida::acima)},
     };
     for (const auto& c : casos) EXPECT_EQ(digita(c.eventos), c.esperado) << c.nome;
 }
@@ -262,6 +321,8 @@ std::vector<Evento> acorde(const std::vector<SDL_Keycode>& teclas) {
     return v;
 }
 
+std::string umByte(uint8_t c) { return std::string(1, static_cast<char>(c)); }
+
 class Braille : public JanelaSdl {
 protected:
     void modo(int m) {
@@ -279,9 +340,9 @@ protected:
 TEST_F(Braille, Modo1AcordesViramCaracteres) {
     modo(1);
     EXPECT_EQ(digitaAcordes({{SDLK_f, SDLK_d}}), "b");
-    EXPECT_EQ(digitaAcordes({{SDLK_SPACE, SDLK_f}}), "\x01");
-    EXPECT_EQ(digitaAcordes({{SDLK_SPACE, SDLK_f, SDLK_d, SDLK_k}}), "\x08");     // 1-2-5 com espaço
-    EXPECT_EQ(digitaAcordes({{SDLK_SPACE, SDLK_f, SDLK_s, SDLK_j}}), "\x0D");     // 1-3-4 com espaço
+    EXPECT_EQ(digitaAcordes({{SDLK_SPACE, SDLK_f}}), umByte(teclaControle::ctrl('A')));
+    EXPECT_EQ(digitaAcordes({{SDLK_SPACE, SDLK_f, SDLK_d, SDLK_k}}), umByte(teclaControle::retrocesso));  // 1-2-5
+    EXPECT_EQ(digitaAcordes({{SDLK_SPACE, SDLK_f, SDLK_s, SDLK_j}}), umByte(teclaControle::enter));       // 1-3-4
     EXPECT_EQ(digitaAcordes({{SDLK_SPACE}}), " ");
     EXPECT_EQ(digitaAcordes({{SDLK_f, SDLK_d, SDLK_s, SDLK_j, SDLK_k, SDLK_l}}), "\xE9");  // é
     EXPECT_EQ(digitaAcordes({{SDLK_f, SDLK_d, SDLK_s, SDLK_j, SDLK_l}}), "\xE7");          // ç
@@ -291,9 +352,9 @@ TEST_F(Braille, Modo1AcordesViramCaracteres) {
     EXPECT_EQ(digita({desce(SDLK_f), desce(SDLK_k), sobe(SDLK_f)}), Codigos{});
     EXPECT_EQ(digita({sobe(SDLK_k)}), Codigos{'e'});  // 1-5
     // teclas fora do acorde continuam funcionando
-    EXPECT_EQ(digita({desce(SDLK_UP)}), (Codigos{0, 72}));
-    EXPECT_EQ(digita({desce(SDLK_RETURN)}), Codigos{13});
-    EXPECT_EQ(digita({desce(SDLK_f, KMOD_LCTRL)}), Codigos{6});
+    EXPECT_EQ(digita({desce(SDLK_UP)}), estendida(teclaEstendida::acima));
+    EXPECT_EQ(digita({desce(SDLK_RETURN)}), Codigos{teclaControle::enter});
+    EXPECT_EQ(digita({desce(SDLK_f, KMOD_LCTRL)}), Codigos{teclaControle::ctrl('F')});
 }
 
 TEST_F(Braille, Modo2SinaisDeNumeroEMaiuscula) {
@@ -387,36 +448,78 @@ TEST_F(Decodificador, SequenciasXtermComModificadores) {
         Codigos esperado;
     };
     const std::vector<Caso> casos = {
-        {"\x1b[A", {0, 72}},           {"\x1bOA", {0, 72}},          {"\x1b[1;5A", {0, 113}},
-        {"\x1b[1;2A", {0, 72}},        {"\x1b[1;5B", {0, 114}},      {"\x1b[1;5D", {0, 115}},
-        {"\x1b[1;5C", {0, 116}},       {"\x1b[H", {0, 71}},          {"\x1b[1;5H", {0, 119}},
-        {"\x1b[F", {0, 79}},           {"\x1b[4~", {0, 79}},         {"\x1b[5;5~", {0, 132}},
-        {"\x1b[6;5~", {0, 118}},       {"\x1bOP", {0, 59}},          {"\x1b[1;5P", {0, 94}},
-        {"\x1b[15~", {0, 63}},         {"\x1b[21~", {0, 68}},        {"\x1b[23~", {0, 69}},
-        {"\x1b[24~", {0, 70}},         {"\x1b[23;5~", {0, 104}},     {"\x1b[24;5~", {0, 105}},
-        {"\x1b[2~", {0, 82}},          {"\x1b[2;2~", {0, 254}},      {"\x1b[2;5~", {0, 255}},
-        {"\x1b[3~", {0, 83}},          {"\x1b[[A", {0, 59}},         {"\x1b[[E", {0, 63}},
-        {"\x1bOa", {0, 113}},          {"\x1b[2^", {0, 255}},        {"\x1b[2$", {0, 254}},
-        {"\x1bO5A", {0, 113}},         {"\x1b[Z", {9}},              {"\x1b[1;3D", {0, 75}},
-        {"\x1b[1;3C", {0, 77}},        {"\x1b[1;3A", {}},            {"\x1b" "a", {}},
-        {"\x1b[1;7A", {0, 113}},
+        {"\x1b[A", estendida(teclaEstendida::acima)},
+        {"\x1bOA", estendida(teclaEstendida::acima)},
+        {"\x1b[1;5A", estendida(teclaEstendida::ctrlAcima)},
+        {"\x1b[1;2A", estendida(teclaEstendida::acima)},
+        {"\x1b[1;5B", estendida(teclaEstendida::ctrlAbaixo)},
+        {"\x1b[1;5D", estendida(teclaEstendida::ctrlEsquerda)},
+        {"\x1b[1;5C", estendida(teclaEstendida::ctrlDireita)},
+        {"\x1b[H", estendida(teclaEstendida::inicio)},
+        {"\x1b[1;5H", estendida(teclaEstendida::ctrlInicio)},
+        {"\x1b[F", estendida(teclaEstendida::fim)},
+        {"\x1b[4~", estendida(teclaEstendida::fim)},
+        {"\x1b[5;5~", estendida(teclaEstendida::ctrlPaginaAcima)},
+        {"\x1b[6;5~", estendida(teclaEstendida::ctrlPaginaAbaixo)},
+        {"\x1bOP", estendida(teclaEstendida::f1)},
+        {"\x1b[1;5P", estendida(teclaEstendida::ctrlF1)},
+        {"\x1b[15~", estendida(teclaEstendida::f5)},
+        {"\x1b[21~", estendida(teclaEstendida::f10)},
+        {"\x1b[23~", estendida(teclaEstendida::f11)},
+        {"\x1b[24~", estendida(teclaEstendida::f12)},
+        {"\x1b[23;5~", estendida(teclaEstendida::ctrlF11)},
+        {"\x1b[24;5~", estendida(teclaEstendida::ctrlF12)},
+        {"\x1b[2~", estendida(teclaEstendida::insere)},
+        {"\x1b[2;2~", estendida(teclaEstendida::shiftInsere)},
+        {"\x1b[2;5~", estendida(teclaEstendida::ctrlInsere)},
+        {"\x1b[3~", estendida(teclaEstendida::apaga)},
+        {"\x1b[[A", estendida(teclaEstendida::f1)},
+        {"\x1b[[E", estendida(teclaEstendida::f5)},
+        {"\x1bOa", estendida(teclaEstendida::ctrlAcima)},
+        {"\x1b[2^", estendida(teclaEstendida::ctrlInsere)},
+        {"\x1b[2$", estendida(teclaEstendida::shiftInsere)},
+        {"\x1bO5A", estendida(teclaEstendida::ctrlAcima)},
+        {"\x1b[Z", {teclaControle::tab}},
+        {"\x1b[1;3D", estendida(teclaEstendida::esquerda)},
+        {"\x1b[1;3C", estendida(teclaEstendida::direita)},
+        {"\x1b[1;3A", {}},
+        {"\x1b" "a", {}},
+        {"\x1b[1;7A", estendida(teclaEstendida::ctrlAcima)},
         // Ctrl+Enter e Ctrl+Backspace: modifyOtherKeys e CSI u
-        {"\x1b[27;5;13~", {10}},       {"\x1b[13;5u", {10}},         {"\x1b[127;5u", {127}},
-        {"\x1b[97;5u", {1}},           {"\x1b[13u", {13}},           {"\x1b[231u", {0xE7}},
+        {"\x1b[27;5;13~", {teclaControle::ctrlEnter}},
+        {"\x1b[13;5u", {teclaControle::ctrlEnter}},
+        {"\x1b[127;5u", {teclaControle::ctrlRetrocesso}},
+        {"\x1b[97;5u", {teclaControle::ctrl('A')}},
+        {"\x1b[13u", {teclaControle::enter}},
+        {"\x1b[231u", {0xE7}},
         // bytes simples
-        {"\r", {13}},                  {"\n", {10}},                 {"\x7f", {8}},
-        {"\x08", {127}},               {"\t", {9}},                  {"\x03", {3}},
-        {"\x1a", {26}},
+        {"\r", {teclaControle::enter}},
+        {"\n", {teclaControle::ctrlEnter}},
+        {"\x7f", {teclaControle::retrocesso}},
+        {"\x08", {teclaControle::ctrlRetrocesso}},
+        {"\t", {teclaControle::tab}},
+        {"\x03", {teclaControle::ctrl('C')}},
+        {"\x1a", {teclaControle::ctrl('Z')}},
         {"a\xC3\xA7\xE2\x82\xAC", {'a', 0xE7, 0x80}},
         // ESC seguido de algo que não é letra: duas teclas
-        {"\x1b.", {27, '.'}},          {"\x1b\x1b[A", {27, 0, 72}},
+        {"\x1b.", {teclaControle::esc, '.'}},
+        {"\x1b\x1b[A", {teclaControle::esc, teclaEstendida::prefixo, teclaEstendida::acima}},
         // respostas do terminal e lixo são ignorados
-        {"\x1b[?1;2c", {}},            {"\x1b[>0;1;2c", {}},         {"\x1b[99~", {}},
-        {"\x1b[I", {}},                {"\x1b[O", {}},
+        {"\x1b[?1;2c", {}},
+        {"\x1b[>0;1;2c", {}},
+        {"\x1b[99~", {}},
+        {"\x1b[I", {}},
+        {"\x1b[O", {}},
         // mouse SGR: botões e roda, só ao abaixar
-        {"\x1b[<0;10;5M", {13}},       {"\x1b[<0;10;5m", {}},        {"\x1b[<2;1;1M", {27}},
-        {"\x1b[<1;1;1M", {0, 67}},     {"\x1b[<64;1;1M", {0, 72}},   {"\x1b[<65;1;1M", {0, 80}},
-        {"\x1b[<66;1;1M", {}},         {"\x1b[<32;4;4M", {}},        {"\x1b[<35;4;4M", {}},
+        {"\x1b[<0;10;5M", {teclaControle::enter}},
+        {"\x1b[<0;10;5m", {}},
+        {"\x1b[<2;1;1M", {teclaControle::esc}},
+        {"\x1b[<1;1;1M", estendida(teclaEstendida::f9)},
+        {"\x1b[<64;1;1M", estendida(teclaEstendida::acima)},
+        {"\x1b[<65;1;1M", estendida(teclaEstendida::abaixo)},
+        {"\x1b[<66;1;1M", {}},
+        {"\x1b[<32;4;4M", {}},
+        {"\x1b[<35;4;4M", {}},
     };
     for (const auto& c : casos) EXPECT_EQ(bytes(c.entrada), c.esperado) << "entrada: " << c.entrada + 1;
     // Ctrl+Espaço (NUL) digita o espaço
@@ -430,8 +533,8 @@ TEST_F(Decodificador, ShiftDeduzidoDaMaiusculaEAltSemVerificacao) {
     EXPECT_EQ(bytes("a"), Codigos{'a'});
     EXPECT_EQ(modificadoresAtuais(), 0);
     defineVerificaInterrupcao(false);
-    EXPECT_EQ(bytes("\x1b" "a"), (Codigos{0, 30}));
-    EXPECT_EQ(bytes("\x1b" "1"), (Codigos{0, 120}));
+    EXPECT_EQ(bytes("\x1b" "a"), estendida(teclaEstendida::alt('A')));
+    EXPECT_EQ(bytes("\x1b" "1"), estendida(teclaEstendida::alt('1')));
     EXPECT_EQ(modificadoresAtuais(), modAlt);
     defineVerificaInterrupcao(true);
 }
@@ -443,22 +546,22 @@ TEST_F(Decodificador, EscSozinhoDepoisDoTempo) {
     EXPECT_EQ(esvaziaBuffer(), Codigos{}) << "ainda pode ser o começo de uma sequência";
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
     d.verificaTempo(p, 40);
-    EXPECT_EQ(esvaziaBuffer(), Codigos{27});
+    EXPECT_EQ(esvaziaBuffer(), Codigos{teclaControle::esc});
     EXPECT_FALSE(d.pendente());
     // ESC [ sem final vira Esc e [
     bytes("\x1b[");
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
     d.verificaTempo(p, 40);
-    EXPECT_EQ(esvaziaBuffer(), (Codigos{27, '['}));
+    EXPECT_EQ(esvaziaBuffer(), (Codigos{teclaControle::esc, '['}));
 }
 
 TEST_F(Decodificador, ApagarComCtrlHEEntradaDeTexto) {
     d.defineRetrocessoCtrlH(true);
-    EXPECT_EQ(bytes("\x08"), Codigos{8});
-    EXPECT_EQ(bytes("\x7f"), Codigos{127});
+    EXPECT_EQ(bytes("\x08"), Codigos{teclaControle::retrocesso});
+    EXPECT_EQ(bytes("\x7f"), Codigos{teclaControle::ctrlRetrocesso});
     // na entrada de texto, o fim de linha é Enter
     d.defineNovaLinhaEhEnter(true);
-    EXPECT_EQ(bytes("ok\n"), (Codigos{'o', 'k', 13}));
+    EXPECT_EQ(bytes("ok\n"), (Codigos{'o', 'k', teclaControle::enter}));
 }
 
 TEST_F(Decodificador, ModoBrailleRecusadoSemSolturaDeTeclas) {

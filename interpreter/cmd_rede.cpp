@@ -1,6 +1,7 @@
 // Comandos de rede do script: TRAZDAREDE e HTTP; INTERNET, CONECTA,
 // ATIVASSL, SERVE, OBSERVA e IP sobre a tabela de canais; e os seis comandos
-// de base64 e quoted-printable. A rede em si fica em net/.
+// de base64 e quoted-printable. A rede em si fica em net/; o que ela conta
+// ao usuário passa pela conversa do interpretador (conversaRede).
 #include <sys/stat.h>
 
 #include <string_view>
@@ -8,7 +9,9 @@
 #include "console/OvCrt.h"
 #include "console/escritaFalada.h"
 #include "interpreter/canais.h"
+#include "interpreter/conversaRede.h"
 #include "interpreter/interno.h"
+#include "net/avisosRede.h"
 #include "net/mime.h"
 #include "net/ovhttp.h"
 #include "net/ovinet.h"
@@ -22,6 +25,10 @@
 namespace rx {
 
 namespace {
+
+// A rede (o download, as linhas das conexões, a camada TLS) fala com o
+// usuário pela conversa do interpretador desde o começo do programa.
+[[maybe_unused]] const bool conversaDada = (defineAvisosRede(&conversaRede()), true);
 
 std::string hostAnterior;
 uint16_t portaAnterior = 0;

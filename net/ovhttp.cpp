@@ -1,27 +1,23 @@
+// ovhttp: o download por HTTP/1.0: o pedido, a resposta (status, cabeçalhos,
+// corpo inteiro, em pedaços ou em faixa), os redirecionamentos, a gravação no
+// disco e o vigia das esperas. O que o usuário ouve vai pelos avisos da rede.
 #include "net/ovhttp.h"
 
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <vector>
 
-#include "console/OvCrt.h"
-#include "console/escritaFalada.h"
+#include "net/avisosRede.h"
 #include "net/ovinet.h"
 #include "net/ovssl.h"
 #include "platform/caminhos/caminhos.h"
-#include "platform/laco/laco.h"
-#include "platform/teclas/teclas.h"
 #include "platform/registro/registro.h"
 #include "platform/texto/texto.h"
-#include "speech/ovfala.h"
 
 namespace {
 using Relogio = std::chrono::steady_clock;
@@ -40,10 +36,6 @@ constexpr const char* textoSemRede = "Erro! provavelmente, n\xE3o haja conex\xE3
 constexpr const char* textoErro400 = "Erro http400:Requisi\xE7\xE3o http n\xE3o foi bem formulada.";
 constexpr const char* textoErro404 = "Erro http404: P\xE1gina n\xE3o encontrada.";
 constexpr const char* textoRetomando = "Retomando download";
-constexpr const char* textoPergunta = "Deseja parar o download?";
-constexpr const char* textoInterrompido = "O download foi interrompido.";
-constexpr const char* textoConectando = "Conectando.";
-constexpr const char* textoAguardando = "Aguardando a resposta do servidor.";
 constexpr const char* textoTempoConexao = "Tempo esgotado ao conectar com o servidor.";
 constexpr const char* textoSemProgresso = "O servidor parou de enviar dados: download abandonado.";
 constexpr const char* textoDemorada = "O servidor demorou demais para responder: download abandonado.";
@@ -85,31 +77,15 @@ bool lePorta(const std::string& texto, uint16_t& porta) {
     return true;
 }
 
-// Download calado (trazDaRedeCalado): nada escrito nem falado, nenhuma tecla lida.
+// Download calado (trazDaRedeCalado): sem avisos, mesmo que alguém os tenha dado.
 bool calado = false;
 
-// Aviso ao usuário (escrito e falado, quando não calado) e ao registro.
+const AvisosRede* conversa() { return calado ? nullptr : avisosRede(); }
+
+// Aviso ao usuário (pelos avisos da rede, quando há) e ao registro.
 void avisa(const std::string& texto) {
     registra("http", texto);
-    if (!calado) escreveLinhaFala(texto);
-}
-
-// Número sem expoente para o que se fala: o formato geral, mas um valor que
-// pediria expoente vai inteiro (ou 0 quando é minúsculo).
-std::string formataFalado(double v) {
-    std::string t = formataGeral3(v);
-    if (t.find('E') == std::string::npos) return t;
-    if (v < 1) return "0";
-    char b[64];
-    std::snprintf(b, sizeof b, "%.0f", v);
-    return b;
-}
-
-std::string comUnidade(int64_t total) {
-    if (total >= 1073741824) return std::to_string(total / 1073741824) + "GB.";
-    if (total >= 1048576) return std::to_string(total / 1048576) + "MB.";
-    if (total >= 1024) return std::to_string(total / 1024) + "KB.";
-    return std::to_string(total) + "Bytes.";
+    if (const AvisosRede* a = conversa()) a->aviso(texto);
 }
 
 // "4 GB", "100 KB": para as mensagens de limite.
@@ -120,63 +96,11 @@ std::string tamanhoLegivel(int64_t n) {
     return std::to_string(n) + " bytes";
 }
 
-std::string gravados(double s) {
-    if (s >= 1073741824) return formataFalado(s / 1073741824) + " GigaBytes gravados.";
-    if (s >= 1048576) return formataFalado(s / 1048576) + " MegaBytes gravados.";
-    if (s >= 1024) return formataFalado(s / 1024) + " KBytes gravados.";
-    return formataFalado(s) + " Bytes gravados.";
-}
-
 std::string semBrancos(std::string_view t) {
     size_t a = 0, b = t.size();
     while (a < b && (t[a] == ' ' || t[a] == '\t')) ++a;
     while (b > a && (t[b - 1] == ' ' || t[b - 1] == '\t')) --b;
     return std::string(t.substr(a, b - a));
-}
-
-// Parte "esquema://autoridade" de um endereço e onde começa o caminho.
-size_t fimDaOrigem(const std::string& url) {
-    size_t p = url.find("://");
-    size_t inicio = p == std::string::npos ? 0 : p + 3;
-    size_t fim = url.find_first_of("/?#", inicio);
-    return fim == std::string::npos ? url.size() : fim;
-}
-
-bool temEsquema(const std::string& t) {
-    size_t p = t.find("://");
-    if (p == std::string::npos || p == 0) return false;
-    if (!std::isalpha(static_cast<unsigned char>(t[0]))) return false;
-    for (size_t i = 1; i < p; ++i) {
-        unsigned char c = static_cast<unsigned char>(t[i]);
-        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return false;
-    }
-    return true;
-}
-
-// Tira os segmentos "." e ".." de um caminho absoluto.
-std::string semPontos(const std::string& caminho) {
-    std::vector<std::string> partes;
-    size_t i = 1;
-    bool barraFinal = false;
-    while (i <= caminho.size()) {
-        size_t f = caminho.find('/', i);
-        if (f == std::string::npos) f = caminho.size();
-        std::string seg = caminho.substr(i, f - i);
-        barraFinal = false;
-        if (seg == "..") {
-            if (!partes.empty()) partes.pop_back();
-            barraFinal = true;
-        } else if (seg == ".") {
-            barraFinal = true;
-        } else {
-            partes.push_back(seg);
-        }
-        i = f + 1;
-    }
-    std::string r;
-    for (auto& p : partes) r += "/" + p;
-    if (r.empty() || barraFinal) r += "/";
-    return r;
 }
 
 struct Corpo {
@@ -187,30 +111,12 @@ struct Corpo {
     bool semFim = false;  // tamanho não anunciado (ou em pedaços)
 };
 
-void falaProgresso(const Corpo& c) {
-    std::fflush(c.arquivo);
-    struct stat st {};
-    int64_t tamanho = fstat(fileno(c.arquivo), &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
-    if (c.semFim) {
-        fala(std::to_string(tamanho) + " bytes escritos em disco.");
-    } else {
-        fala("Recebidos: ");
-        int64_t total = c.comprimento + c.inicioRetomada;
-        double pct = total > 0 ? static_cast<double>(tamanho) / static_cast<double>(total) * 100.0 : 0.0;
-        fala(formataFalado(pct) + "% de " + comUnidade(total));
-    }
-    fala(gravados(static_cast<double>(tamanho)));
-    fala("Arquivo: " + *c.nome);
-    fala("");
-}
-
-
 // --- vigia do download ------------------------------------------------------------
 // Em cada espera da rede: o servidor tem de andar (progresso mínimo por
 // janela, status e cabeçalhos dentro do prazo) e, quando o bloco está parado
-// há mais de um segundo, as teclas valem no meio da espera.
+// há mais de um segundo, o usuário é atendido no meio da espera.
 
-enum class Fase { conexao, resposta, corpo };
+using Fase = FaseDownload;
 enum class Parada { nenhuma, interrompida, semProgresso, demorada };
 
 struct Vigilancia {
@@ -237,37 +143,46 @@ void entraFase(Fase fase) {
     }
 }
 
-void falaEstado() {
-    if (vg.fase == Fase::corpo && vg.corpo) {
-        falaProgresso(*vg.corpo);
-        return;
+// Onde o download está, para o usuário que pediu o progresso.
+ProgressoDownload progressoAtual() {
+    ProgressoDownload p;
+    if (vg.fase != Fase::corpo || !vg.corpo) {
+        // sem o corpo aberto, o que se espera é a conexão ou a resposta
+        p.fase = vg.fase == Fase::conexao ? Fase::conexao : Fase::resposta;
+        return p;
     }
-    fala(vg.fase == Fase::conexao ? textoConectando : textoAguardando);
-    fala("");
+    const Corpo& c = *vg.corpo;
+    std::fflush(c.arquivo);
+    struct stat st {};
+    p.fase = Fase::corpo;
+    p.nome = *c.nome;
+    p.gravado = fstat(fileno(c.arquivo), &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
+    p.total = c.comprimento + c.inicioRetomada;
+    p.semFim = c.semFim;
+    return p;
 }
 
-// Uma tecla do buffer: Enter fala o progresso, Espaço troca o clique, Esc
-// pergunta se para. Falso quando o usuário parou o download.
-bool atendeTecla() {
-    if (calado || !teclaPronta()) return true;
+// Pergunta aos avisos se o usuário quer algo: o progresso, trocar o clique
+// ou parar. Falso quando ele parou o download.
+bool atendeUsuario() {
+    const AvisosRede* a = conversa();
+    if (!a) return true;
     const auto inicio = Relogio::now();
-    uint8_t t = leTecla();
     bool continua = true;
-    if (t == 13) {
-        falaEstado();
-    } else if (t == 32) {
-        if (vg.clique) *vg.clique = !*vg.clique;
-    } else if (t == 27) {
-        escreveFala(textoPergunta);
-        uint8_t resposta = leTeclaFala();
-        if (resposta >= 32) escreveSaida(std::string(1, static_cast<char>(resposta)));
-        escreveLinhaSaida("");
-        if (maiuscula(resposta) == 'S') {
-            escreveLinhaFala(textoInterrompido);
+    switch (a->pedido()) {
+        case PedidoDownload::progresso:
+            a->progresso(progressoAtual());
+            break;
+        case PedidoDownload::trocaClique:
+            if (vg.clique) *vg.clique = !*vg.clique;
+            break;
+        case PedidoDownload::para:
             vg.parada = Parada::interrompida;
             vg.avisada = true;
             continua = false;
-        }
+            break;
+        case PedidoDownload::nada:
+            break;
     }
     // o tempo da pergunta ou da fala não conta contra o servidor
     auto pausa = Relogio::now() - inicio;
@@ -294,7 +209,7 @@ bool vigiaDownload() {
         }
     }
     if (agora - vg.inicioBloco < Ms(limites.esperaTeclasMs)) return true;
-    return atendeTecla();
+    return atendeUsuario();
 }
 
 // Diz por que o vigia parou (uma vez).
@@ -446,121 +361,6 @@ std::vector<std::string> itensDaLista(const std::string& valor) {
 
 void defineLimitesHttp(const tLimitesHttp& novos) { limites = novos; }
 const tLimitesHttp& limitesHttp() { return limites; }
-
-bool esquemaAceito(const std::string& url) {
-    if (!temEsquema(url)) return true;
-    std::string esquema = maiusculas(url.substr(0, url.find("://")));
-    return esquema == "HTTP" || esquema == "HTTPS";
-}
-
-std::string codificaUrl(std::string_view texto) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string r;
-    r.reserve(texto.size() * 3);
-    for (unsigned char c : texto) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-            c == '_' || c == '~') {
-            r += static_cast<char>(c);
-        } else {
-            r += '%';
-            r += hex[c >> 4];
-            r += hex[c & 15];
-        }
-    }
-    return r;
-}
-
-std::string formataGeral3(double v) {
-    if (!std::isfinite(v)) return "0";
-    if (v == 0) return "0";
-    char b[64];
-    std::snprintf(b, sizeof b, "%.2e", v);
-    const char* e = std::strchr(b, 'e');
-    int expoente = e ? std::atoi(e + 1) : 0;
-    std::string t;
-    if (expoente < 3 && std::fabs(v) >= 0.00001) {
-        std::snprintf(b, sizeof b, "%.*f", 2 - expoente, v);
-        t = b;
-    } else {
-        t.assign(b, e ? static_cast<size_t>(e - b) : std::strlen(b));
-    }
-    // tira os zeros finais da parte decimal (e a vírgula que sobrar)
-    size_t ponto = t.find_first_of(".,");
-    if (ponto != std::string::npos) {
-        while (t.back() == '0') t.pop_back();
-        if (t.back() == '.' || t.back() == ',') t.pop_back();
-        if (t.size() > ponto) t[ponto] = ',';
-    }
-    if (expoente >= 3 || std::fabs(v) < 0.00001) t += "E" + std::to_string(expoente);
-    return t;
-}
-
-bool urlAceitavel(std::string_view url) {
-    for (unsigned char c : url)
-        if (c <= 32 || c == 127) return false;
-    return !url.empty();
-}
-
-bool valorCabecalhoAceitavel(std::string_view valor) {
-    for (unsigned char c : valor)
-        if ((c < 32 && c != '\t') || c == 127) return false;
-    return true;
-}
-
-bool analisaUrl(const std::string& url, tUrlHttp& u) {
-    u = tUrlHttp{};
-    if (!esquemaAceito(url)) return false;
-    // sem esquema é http; "://" mais adiante (numa consulta) não é esquema
-    size_t p = temEsquema(url) ? url.find("://") : std::string::npos;
-    u.seguro = p != std::string::npos && maiusculas(url.substr(0, p)) == "HTTPS";
-    std::string resto = p == std::string::npos ? url : url.substr(p + 3);
-    if (resto.size() > 999) resto.resize(999);
-    // a autoridade vai até a primeira "/", "?" ou "#": dois-pontos no caminho não são porta
-    size_t fim = resto.find_first_of("/?#");
-    std::string autoridade = resto.substr(0, fim);
-    std::string caminho = fim == std::string::npos ? "" : resto.substr(fim);
-    size_t fragmento = caminho.find('#');
-    if (fragmento != std::string::npos) caminho.resize(fragmento);
-    if (caminho.empty() || caminho[0] != '/') caminho = "/" + caminho;
-    u.caminho = caminho;
-    if (!autoridade.empty() && autoridade[0] == '[') {
-        size_t f = autoridade.find(']');
-        if (f == std::string::npos) return false;
-        u.host = autoridade.substr(0, f + 1);
-        std::string depois = autoridade.substr(f + 1);
-        if (!depois.empty()) {
-            if (depois[0] != ':') return false;
-            u.porta = depois.substr(1);
-        }
-    } else {
-        size_t d = autoridade.find(':');
-        u.host = autoridade.substr(0, d);
-        if (d != std::string::npos) u.porta = autoridade.substr(d + 1);
-    }
-    return !u.host.empty();
-}
-
-std::string resolveLocal(const std::string& base, const std::string& local) {
-    if (local.empty() || temEsquema(local)) return local;
-    size_t fimOrigem = fimDaOrigem(base);
-    std::string origem = base.substr(0, fimOrigem);
-    if (local.rfind("//", 0) == 0) {
-        size_t p = base.find("://");
-        return (p == std::string::npos ? std::string("http:") : base.substr(0, p + 1)) + local;
-    }
-    std::string caminhoBase = base.substr(fimOrigem);
-    caminhoBase = caminhoBase.substr(0, caminhoBase.find_first_of("?#"));
-    if (caminhoBase.empty()) caminhoBase = "/";
-    if (local[0] == '#') return origem + caminhoBase;
-    if (local[0] == '?') return origem + caminhoBase + local;
-    std::string caminho, consulta;
-    size_t q = local.find_first_of("?#");
-    std::string parte = local.substr(0, q);
-    if (q != std::string::npos) consulta = local.substr(q);
-    if (parte[0] == '/') caminho = parte;
-    else caminho = caminhoBase.substr(0, caminhoBase.rfind('/') + 1) + parte;
-    return origem + semPontos(caminho) + consulta;
-}
 
 tResultadoResposta recebeRespostaHttp(int32_t socket, const std::string& nome, const std::string& caminhoArquivo,
                                       bool& clique, int64_t tamanhoExistente) {
@@ -724,13 +524,13 @@ tResultadoResposta recebeRespostaHttp(int32_t socket, const std::string& nome, c
         gravados += k;
         restante -= k;
         if (k < n) break;  // a conexão (ou o corpo em pedaços) acabou no meio do bloco
-        if (clique) ::clique();
+        if (const AvisosRede* a = conversa(); a && clique) a->clique();
         if (gravados >= proximaConferencia) {
             proximaConferencia = gravados + intervaloDisco;
             if ((semEspaco = discoQuaseCheio(c.arquivo))) break;
         }
         vg.inicioBloco = Relogio::now();
-        if (!atendeTecla()) break;
+        if (!atendeUsuario()) break;
     }
     if (std::fflush(c.arquivo) != 0) falhaEscrita = true;
     if (std::fclose(arquivo.release()) != 0) falhaEscrita = true;

@@ -1,25 +1,24 @@
 // ovhttp: o download por HTTP/1.0 (com ou sem TLS) que grava o corpo num
-// arquivo, segue redirecionamentos, retoma arquivos parciais e deixa o usuário
-// ouvir o progresso e parar pelo teclado.
+// arquivo, segue redirecionamentos e retoma arquivos parciais. O progresso,
+// as falhas e o "devo parar?" passam pelos avisos da rede (avisosRede.h).
 #pragma once
 #include <cstdint>
 #include <string>
-#include <string_view>
+
+#include "net/urlHttp.h"
 
 // Verdadeiro quando o download ficou completo. nomeArquivo é o nome Windows
-// do script (vai por caminhoHost).
+// do script (vai por caminhoHost). As falhas, o progresso, o clique e os
+// pedidos do usuário vão pelos avisos da rede; sem avisos, o download é calado.
 bool trazDaRede(const std::string& url, const std::string& nomeArquivo, bool clique, const std::string& agente,
                 const std::string& cookie);
 
-// O mesmo download sem nada escrito nem falado e sem ler o teclado, para os
-// pedidos pequenos que o programa faz por conta própria (listas de rádios,
-// cliques): a conexão e cada espera pelo servidor duram no máximo limiteMs;
-// as falhas vão só para o registro.
+// O mesmo download sem avisos (nada escrito nem falado, ninguém pergunta se
+// para), para os pedidos pequenos que o programa faz por conta própria
+// (listas de rádios, cliques): a conexão e cada espera pelo servidor duram no
+// máximo limiteMs; as falhas vão só para o registro.
 bool trazDaRedeCalado(const std::string& url, const std::string& nomeArquivo, const std::string& agente,
                       int limiteMs);
-
-// Letras, dígitos e "-._~" passam; o resto vira "%" e dois dígitos hexadecimais.
-std::string codificaUrl(std::string_view texto);
 
 // --- limites -----------------------------------------------------------------------
 // Nenhuma página ou arquivo de verdade chega perto deles; passar de um deles
@@ -49,23 +48,6 @@ void defineLimitesHttp(const tLimitesHttp& limites);
 const tLimitesHttp& limitesHttp();
 
 // --- peças internas, expostas para testes e fuzz ------------------------------------
-struct tUrlHttp {
-    bool seguro = false;
-    std::string host;     // sem a porta
-    std::string porta;    // vazia: a do esquema
-    std::string caminho;  // começa com "/", com a consulta, sem o fragmento
-};
-// Falso sem host, ou com um esquema que não é http nem https (sem esquema vale http).
-bool analisaUrl(const std::string& url, tUrlHttp& saida);
-bool esquemaAceito(const std::string& url);
-// Endereço de um Location, relativo ou não, resolvido contra o endereço atual.
-std::string resolveLocal(const std::string& base, const std::string& local);
-// Texto que pode ir numa linha de pedido ou cabeçalho (sem controles; a URL também sem brancos).
-bool urlAceitavel(std::string_view url);
-bool valorCabecalhoAceitavel(std::string_view valor);
-
-// Formato geral com 3 algarismos significativos e vírgula decimal ("37,5", "1,23E3").
-std::string formataGeral3(double valor);
 
 struct tResultadoResposta {
     bool completo = false;
@@ -75,6 +57,6 @@ struct tResultadoResposta {
 // Lê a resposta a um pedido já enviado por socket e grava o corpo em
 // caminhoArquivo (caminho do hospedeiro). tamanhoExistente é o tamanho do
 // arquivo para o qual se pediu Range (-1 quando não se pediu). nome é o que
-// o relatório de progresso diz. clique pode ser trocado pela tecla Espaço.
+// o relatório de progresso diz. clique pode ser trocado a pedido do usuário.
 tResultadoResposta recebeRespostaHttp(int32_t socket, const std::string& nome, const std::string& caminhoArquivo,
                                       bool& clique, int64_t tamanhoExistente);

@@ -1,3 +1,5 @@
+// ovinet: os sockets TCP sem bloquear a janela: conexão com prazo e nome
+// resolvido à parte, escuta, envio e o leitor de linhas com buffer.
 #include "net/ovinet.h"
 
 #include <arpa/inet.h>
@@ -20,13 +22,11 @@
 #include <thread>
 #include <vector>
 
-#include "console/OvCrt.h"
-#include "console/escritaFalada.h"
+#include "net/avisosRede.h"
 #include "net/ovssl.h"
 #include "platform/laco/laco.h"
 #include "platform/registro/registro.h"
 #include "platform/teclas/teclas.h"
-#include "speech/ovfala.h"
 
 namespace {
 using Relogio = std::chrono::steady_clock;
@@ -346,7 +346,7 @@ bool leLinha(tLeitor* leitor, std::string& linha, int segundosEspera) {
     if (leLinhaLimitada(leitor, linha, esperas, tamanhoMaximoLinha)) return true;
     if (leitor && leitor->estragado && !estragadoAntes) {
         registra("rede", "linha recebida maior que o limite");
-        escreveLinhaFala(textoLinhaLonga);
+        if (const AvisosRede* avisos = avisosRede()) avisos->aviso(textoLinhaLonga);
     }
     return false;
 }

@@ -44,7 +44,7 @@ bool leitorTemDados(tLeitor* leitor);
 bool leByte(tLeitor* leitor, uint8_t& byte);
 // Lê uma linha (sem o LF final e sem um CR antes dele). Espera no máximo
 // segundosEspera segundos no total (0 = sem limite). Uma linha maior que
-// tamanhoMaximoLinha falha com uma mensagem e estraga o leitor.
+// tamanhoMaximoLinha falha com um aviso (avisosRede) e estraga o leitor.
 bool leLinha(tLeitor* leitor, std::string& linha, int segundosEspera);
 
 // --- além do básico -------------------------------------------------------------

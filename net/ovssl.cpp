@@ -1,3 +1,5 @@
+// ovssl: o caminho dos bytes de um socket, pelo TLS quando o socket é o da
+// conexão TLS e por recv/send nos outros, com as esperas do vigia.
 #include "net/ovssl.h"
 
 #include <sys/socket.h>
@@ -5,7 +7,7 @@
 #include <cerrno>
 #include <string>
 
-#include "console/OvCrt.h"
+#include "net/avisosRede.h"
 #include "net/ovinet.h"
 #include "platform/registro/registro.h"
 #include "platform/tlsponte/tlsponte.h"
@@ -107,7 +109,7 @@ int32_t recebeSsl(uint8_t* buffer, int32_t tamanho) {
             return n;
         }
         if (e == sslSistema || e == sslFimOutroLado) return -1;
-        escreveLinhaSaida("Erro SSL: " + std::to_string(e));
+        if (const AvisosRede* avisos = avisosRede()) avisos->erroEscrito("Erro SSL: " + std::to_string(e));
         return -1;
     }
 }

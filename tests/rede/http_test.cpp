@@ -1,6 +1,7 @@
 // O download HTTP contra servidores reais em 127.0.0.1 (HTTP e HTTPS).
 #include <thread>
 
+#include "interpreter/conversaRede.h"
 #include "tests/rede/autoridade_teste.h"
 #include "tests/rede/download_teste.h"
 

@@ -15,5 +15,5 @@ struct PerfilConstrucao {
     bool revisaoNaLista;         // Ctrl+Alt+F9 revisa a tela na lista de escolha
 };
 
-// Definido em app/perfil_atual.cpp ou app/perfil_anterior.cpp.
+// Definido em perfil_atual.cpp ou perfil_anterior.cpp (um dos dois em cada executável).
 extern const PerfilConstrucao perfil;

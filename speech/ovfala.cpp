@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/audio/wav.h"
 #include "platform/caminhos/caminhos.h"
 #include "platform/config/config.h"
 #include "platform/eventos/eventos.h"
@@ -23,11 +24,13 @@
 #include "speech/ovlenum.h"
 #include "speech/ovsapi.h"
 #include "speech/ovwav.h"
+#include "speech/saidaFala.h"
 #include "speech/telaFala.h"
 #include "speech/tons.h"
 #include "tts/kitVoz.h"
 #include "tts/ovRegras.h"
 #include "tts/ovTradut.h"
+#include "tts/saidaVoz.h"
 
 namespace {
 
@@ -45,6 +48,9 @@ int tocaImagemWav(const uint8_t* imagem, size_t n) {
 }
 const TocadorFala tocadorWav = {tocaArquivoWav, tocaImagemWav, tocandoWav, paraWav};
 const TocadorFala* tocador = &tocadorWav;
+
+// os sintetizadores de tts/ entregam o som e os avisos a esta camada
+[[maybe_unused]] const bool saidaDada = (defineSaidaVoz(&saidaDaFala), true);
 
 std::string pastaSonsAtual;
 std::string pastaLetrasAtual;

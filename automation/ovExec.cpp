@@ -1,8 +1,6 @@
 #include "automation/ovExec.h"
 
 #include <dirent.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,12 +21,11 @@
 #include "platform/eventos/eventos.h"
 #include "platform/laco/laco.h"
 #include "platform/perfil/perfil.h"
+#include "platform/processos/processos.h"
 #include "platform/relogio/relogio.h"
 #include "platform/texto/texto.h"
 #include "platform/config/config.h"
 #include "speech/ovfala.h"
-
-extern char** environ;
 
 namespace {
 
@@ -105,11 +102,6 @@ void esqueceFilho(pid_t pid) {
                  filhos.end());
 }
 
-bool ehExecutavel(const std::string& host) {
-    struct stat st;
-    return stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(host.c_str(), X_OK) == 0;
-}
-
 bool existe(const std::string& host) {
     struct stat st;
     return stat(host.c_str(), &st) == 0;
@@ -156,23 +148,16 @@ std::string hostDeCaminho(const std::string& ansi) {
 }
 
 
-// Inicia um processo; stdio nulo quando escondido. pid 0 quando falhou.
+// Inicia um processo e vigia o seu fim; stdio nulo quando escondido. pid 0 quando falhou.
 pid_t inicia(const std::string& programaHost, const std::vector<std::string>& argumentos,
              const std::string& pastaHost, bool escondido, int& erro) {
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(programaHost.c_str()));
-    for (const auto& a : argumentos) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t acoes;
-    posix_spawn_file_actions_init(&acoes);
-    if (escondido)
-        for (int fd = 0; fd <= 2; ++fd)
-            posix_spawn_file_actions_addopen(&acoes, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
-    if (!pastaHost.empty()) posix_spawn_file_actions_addchdir_np(&acoes, pastaHost.c_str());
-    pid_t pid = 0;
-    erro = posix_spawn(&pid, programaHost.c_str(), &acoes, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&acoes);
-    if (erro != 0) return 0;
+    PedidoProcesso pedido;
+    pedido.executavel = programaHost;
+    pedido.argumentos = argumentos;
+    pedido.pasta = pastaHost;
+    pedido.entradas = escondido ? EntradasProcesso::nulas : EntradasProcesso::herdadas;
+    pid_t pid = iniciaProcesso(pedido, nullptr, &erro);
+    if (pid == 0) return 0;
     {
         std::lock_guard<std::mutex> g(travaFilhos);
         filhos.push_back({pid, false, 0});
@@ -201,22 +186,6 @@ int abreComXdg(const std::string& alvoUtf8, const std::string& pastaHost, pid_t&
 }
 
 }  // namespace
-
-std::string procuraNoPath(const std::string& nomeUtf8) {
-    const char* path = std::getenv("PATH");
-    std::string p = path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
-    size_t i = 0;
-    while (i <= p.size()) {
-        size_t j = p.find(':', i);
-        if (j == std::string::npos) j = p.size();
-        std::string pasta = p.substr(i, j - i);
-        if (pasta.empty()) pasta = ".";
-        std::string c = pasta + "/" + nomeUtf8;
-        if (ehExecutavel(c)) return c;
-        i = j + 1;
-    }
-    return {};
-}
 
 // --- divisão de linhas de comando -------------------------------------------------
 

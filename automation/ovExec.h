@@ -28,8 +28,6 @@ std::vector<std::string> divideParametros(std::string_view parametros);
 // Linha de comando inteira: o primeiro item é o programa (aspas só delimitam).
 std::vector<std::string> divideLinhaComando(std::string_view linha);
 
-// Caminho do executável (UTF-8) achado só pelo PATH; vazio quando não há.
-std::string procuraNoPath(const std::string& nomeUtf8);
 // Caminho do executável no hospedeiro para um nome de programa (caminho
 // Windows, nome no PATH); vazio quando não há executável com esse nome.
 std::string localizaExecutavel(const std::string& programaAnsi);

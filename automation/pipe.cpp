@@ -1,7 +1,5 @@
 #include "automation/pipe.h"
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,9 +8,8 @@
 #include <vector>
 
 #include "automation/ovExec.h"
+#include "platform/processos/processos.h"
 #include "platform/texto/texto.h"
-
-extern char** environ;
 
 namespace {
 
@@ -84,59 +81,19 @@ std::string lePedaco(Cano& c) {
 
 }  // namespace
 
-pid_t iniciaProcessoComCanos(const std::string& exeHost, const std::vector<std::string>& argumentos,
-                             CanosProcesso& canos) {
-    int pe[2], ps[2], pr[2];
-    if (pipe2(pe, O_CLOEXEC) != 0) return 0;
-    if (pipe2(ps, O_CLOEXEC) != 0) {
-        close(pe[0]);
-        close(pe[1]);
-        return 0;
-    }
-    if (pipe2(pr, O_CLOEXEC) != 0) {
-        for (int fd : {pe[0], pe[1], ps[0], ps[1]}) close(fd);
-        return 0;
-    }
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(exeHost.c_str()));
-    for (auto& a : argumentos) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t acoes;
-    posix_spawn_file_actions_init(&acoes);
-    posix_spawn_file_actions_adddup2(&acoes, pe[0], 0);
-    posix_spawn_file_actions_adddup2(&acoes, ps[1], 1);
-    posix_spawn_file_actions_adddup2(&acoes, pr[1], 2);
-    posix_spawn_file_actions_addclosefrom_np(&acoes, 3);  // o programa não fica com arquivos nossos
-    // sessão própria: o programa não recebe os sinais do nosso terminal
-    posix_spawnattr_t atributos;
-    posix_spawnattr_init(&atributos);
-    posix_spawnattr_setflags(&atributos, POSIX_SPAWN_SETSID);
-    pid_t pid = 0;
-    int erro = posix_spawn(&pid, exeHost.c_str(), &acoes, &atributos, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&acoes);
-    posix_spawnattr_destroy(&atributos);
-    close(pe[0]);
-    close(ps[1]);
-    close(pr[1]);
-    if (erro != 0) {
-        for (int fd : {pe[1], ps[0], pr[0]}) close(fd);
-        return 0;
-    }
-    canos = {pe[1], ps[0], pr[0]};
-    fcntl(canos.saida, F_SETFL, fcntl(canos.saida, F_GETFL) | O_NONBLOCK);
-    fcntl(canos.erros, F_SETFL, fcntl(canos.erros, F_GETFL) | O_NONBLOCK);
-    return pid;
-}
-
 bool iniciaComPipe(const std::string& linhaComando) {
     esquece();
     std::vector<std::string> partes = divideLinhaComando(linhaComando);
     if (partes.empty()) return false;
     std::string exe = localizaExecutavel(partes[0]);
     if (exe.empty()) return false;
+    PedidoProcesso pedido;
+    pedido.executavel = exe;
+    pedido.argumentos = argumentosHost(std::vector<std::string>(partes.begin() + 1, partes.end()));
+    pedido.entradas = EntradasProcesso::canos;
+    pedido.sessaoPropria = true;  // o programa não recebe os sinais do nosso terminal
     CanosProcesso canos;
-    pid_t pid = iniciaProcessoComCanos(
-        exe, argumentosHost(std::vector<std::string>(partes.begin() + 1, partes.end())), canos);
+    pid_t pid = iniciaProcesso(pedido, &canos);
     if (pid <= 0) return false;
     entrada = canos.entrada;
     saida.fd = canos.saida;

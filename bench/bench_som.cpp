@@ -17,6 +17,7 @@
 #include "console/OvCrt.h"
 #include "platform/ambiente/ambiente.h"
 #include "platform/audio/audio.h"
+#include "platform/audio/wav.h"
 #include "platform/caminhos/caminhos.h"
 #include "platform/laco/laco.h"
 #include "platform/teclas/teclas.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/OvCrtInterno.h"
+#include "console/escritaFalada.h"
 #include "console/ovAmplia.h"
 #include "platform/audio/audio.h"
 #include "platform/caminhos/caminhos.h"
@@ -119,8 +120,9 @@ void destroiParaFechar() {
     criada = false;
 }
 
-// A tela que a camada de fala usa para as suas falhas e a lupa.
-const TelaDaFala telaConsole = {escreveSaida, escreveLinhaSaida, leLinhaEntrada, aplicaBaixaVisao};
+// A tela que a camada de fala usa para as suas falhas, os avisos e a lupa.
+const TelaDaFala telaConsole = {escreveSaida, escreveLinhaSaida, leLinhaEntrada, escreveLinhaFala,
+                                aplicaBaixaVisao};
 
 // as esperas abrem a janela sob demanda; o fechar a destrói
 [[maybe_unused]] const bool ganchos = (defineIniciaFrente(iniciaJanela), defineFechamento(destroiParaFechar),

@@ -1,11 +1,8 @@
 #include "speech/ovfala.h"
 
 #include <dirent.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -13,11 +10,13 @@
 #include <thread>
 #include <vector>
 
+#include "platform/audio/wav.h"
 #include "platform/caminhos/caminhos.h"
 #include "platform/config/config.h"
 #include "platform/eventos/eventos.h"
 #include "platform/laco/laco.h"
 #include "platform/perfil/perfil.h"
+#include "platform/processos/processos.h"
 #include "platform/registro/registro.h"
 #include "platform/saida/saida.h"
 #include "platform/teclas/teclas.h"
@@ -25,13 +24,13 @@
 #include "speech/ovlenum.h"
 #include "speech/ovsapi.h"
 #include "speech/ovwav.h"
+#include "speech/saidaFala.h"
 #include "speech/telaFala.h"
 #include "speech/tons.h"
 #include "tts/kitVoz.h"
 #include "tts/ovRegras.h"
 #include "tts/ovTradut.h"
-
-extern char** environ;
+#include "tts/saidaVoz.h"
 
 namespace {
 
@@ -49,6 +48,9 @@ int tocaImagemWav(const uint8_t* imagem, size_t n) {
 }
 const TocadorFala tocadorWav = {tocaArquivoWav, tocaImagemWav, tocandoWav, paraWav};
 const TocadorFala* tocador = &tocadorWav;
+
+// os sintetizadores de tts/ entregam o som e os avisos a esta camada
+[[maybe_unused]] const bool saidaDada = (defineSaidaVoz(&saidaDaFala), true);
 
 std::string pastaSonsAtual;
 std::string pastaLetrasAtual;
@@ -230,41 +232,21 @@ std::string argumentoHost(const std::string& ansi) {
     return ansiParaUtf8(ansi);
 }
 
-bool executavelNoPath(const std::string& nome) {
-    if (nome.find('/') != std::string::npos) return access(nome.c_str(), X_OK) == 0;
-    const char* path = std::getenv("PATH");
-    std::string p = path ? path : "/usr/bin:/bin";
-    size_t i = 0;
-    while (i <= p.size()) {
-        size_t j = p.find(':', i);
-        if (j == std::string::npos) j = p.size();
-        std::string d = p.substr(i, j - i);
-        if (!d.empty() && access((d + "/" + nome).c_str(), X_OK) == 0) return true;
-        i = j + 1;
-    }
-    return false;
-}
-
-// Inicia um programa sem shell, sem esperar por ele; a pasta de trabalho é a atual.
-bool iniciaPrograma(const std::vector<std::string>& args, const std::string& pastaHost) {
-    if (args.empty()) return false;
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t acoes;
-    posix_spawn_file_actions_init(&acoes);
+// Inicia um programa sem shell, sem esperar por ele; o fim é recolhido à parte.
+void iniciaPrograma(const std::string& exeHost, const std::vector<std::string>& argumentos,
+                    const std::string& pastaHost) {
+    PedidoProcesso pedido;
+    pedido.executavel = exeHost;
+    pedido.argumentos = argumentos;
+    pedido.pasta = pastaHost;
     // a entrada do programa não é a nossa (na frente texto as teclas vêm dela)
-    posix_spawn_file_actions_addopen(&acoes, 0, "/dev/null", O_RDONLY, 0);
-    if (!pastaHost.empty()) posix_spawn_file_actions_addchdir_np(&acoes, pastaHost.c_str());
-    pid_t pid;
-    int r = posix_spawnp(&pid, argv[0], &acoes, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&acoes);
-    if (r != 0) return false;
+    pedido.entradas = EntradasProcesso::entradaNula;
+    pid_t pid = iniciaProcesso(pedido);
+    if (pid == 0) return;
     std::thread([pid] {
         int st;
         waitpid(pid, &st, 0);
     }).detach();
-    return true;
 }
 
 // O "abrir" do sistema: um executável roda; o resto vai para xdg-open.
@@ -272,18 +254,23 @@ void abre(const std::string& programaAnsi, const std::string& parametrosAnsi, co
     registra("abre", parametrosAnsi.empty() ? programaAnsi : programaAnsi + " " + parametrosAnsi);
     std::string pastaH = caminhoHost(pastaAnsi);
     std::string prog = argumentoHost(programaAnsi);
+    if (prog.empty()) return;
+    // o executável pelo caminho dado, ou pelo PATH quando é só um nome
+    std::string exe;
+    if (prog.find('/') != std::string::npos) {
+        if (ehExecutavel(prog)) exe = prog;
+    } else {
+        exe = procuraNoPath(prog);
+    }
     std::vector<std::string> args;
-    struct stat st;
-    bool arquivoExecutavel = stat(prog.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(prog.c_str(), X_OK) == 0;
-    bool comando = !arquivoExecutavel && prog.find('/') == std::string::npos && executavelNoPath(prog);
-    if (arquivoExecutavel || comando) {
-        args.push_back(prog);
+    if (!exe.empty()) {
         for (const auto& a : divideArgumentos(parametrosAnsi)) args.push_back(argumentoHost(a));
     } else {
         // documento ou endereço: quem abre é o programa do ambiente de trabalho
-        args = {"xdg-open", prog};
+        exe = procuraNoPath("xdg-open");
+        args = {prog};
     }
-    iniciaPrograma(args, pastaH);
+    if (!exe.empty()) iniciaPrograma(exe, args, pastaH);
 }
 
 }  // namespace

@@ -9,7 +9,10 @@
 
 namespace {
 
-// Os servidores de cada tipo no Linux.
+// Os servidores de cada tipo no Linux; o português é o adaptador do motor da família.
+const ServidorFala servidorMarela = {
+    marelaInicia, marelaFala, [](bool) { return marelaFalando(); }, marelaPara, marelaTermina,
+};
 const ServidorFala servidorEspeak = {
     ovsapi4::iniciaVoz, ovsapi4::falaVoz, [](bool modo) { return ovsapi4::falandoVoz(modo ? 1 : 0); },
     ovsapi4::paraVoz,   ovsapi4::terminaVoz,

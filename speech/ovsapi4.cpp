@@ -13,6 +13,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/audio/wav.h"
 #include "platform/caminhos/caminhos.h"
 #include "platform/eventos/eventos.h"
 #include "platform/laco/laco.h"
@@ -20,7 +21,6 @@
 #include "platform/teclas/teclas.h"
 #include "platform/texto/texto.h"
 #include "speech/ovwav.h"
-#include "speech/tons.h"
 
 // O texto inteiro vai ao espeak-ng numa só chamada (a entonação e as pausas
 // entre as frases ficam as dele), numa linha de síntese: a chamada do modo

@@ -14,7 +14,7 @@ void escreveLinhaErro(std::string_view t) {
 std::string semLinha() { return {}; }
 void semLupa(const ConfigBaixaVisao&) {}
 
-const TelaDaFala telaErros = {escreveErro, escreveLinhaErro, semLinha, semLupa};
+const TelaDaFala telaErros = {escreveErro, escreveLinhaErro, semLinha, escreveLinhaErro, semLupa};
 const TelaDaFala* tela = &telaErros;
 }  // namespace
 

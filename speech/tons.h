@@ -1,15 +1,8 @@
-// Sons feitos na memória: imagens WAV (cabeçalho RIFF de 44 bytes e PCM) do
-// bip, do clique, das ondas quadradas do modo braille e do tom do ALARME.
+// Sons feitos na memória: imagens WAV (cabeçalho de platform/audio/wav.h e
+// PCM) do bip, do clique, das ondas quadradas do modo braille e do tom do ALARME.
 #pragma once
 #include <cstdint>
 #include <vector>
-
-// Cabeçalho RIFF WAVE PCM de 44 bytes (tamanho RIFF = dados + 36).
-std::vector<uint8_t> cabecalhoWav(int taxa, int bits, int canais, uint32_t bytesDados);
-// O mesmo cabeçalho escrito nos 44 bytes de p.
-void escreveCabecalhoWav(uint8_t* p, int taxa, int bits, int canais, uint32_t bytesDados);
-// Imagem completa: cabeçalho e amostras.
-std::vector<uint8_t> imagemWav(int taxa, int bits, int canais, const std::vector<uint8_t>& amostras);
 
 // Bip: 512 amostras de 8 bits a 11025 Hz, o padrão triangular 128, 112, 96,
 // 80, 64, 80, 96, 112 repetido (~1378 Hz, ~46 ms), a última amostra 128.

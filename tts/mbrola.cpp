@@ -1,9 +1,7 @@
 #include "tts/mbrola.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,13 +15,10 @@
 #include <deque>
 #include <memory>
 
-#include "automation/ovExec.h"
-#include "automation/pipe.h"
 #include "platform/caminhos/caminhos.h"
+#include "platform/processos/processos.h"
 #include "platform/texto/texto.h"
 #include "tts/psola.h"
-
-extern char** environ;
 
 int (*init_MBR)(const char*) = nullptr;
 int (*init_rename_MBR)(const char*, const char*, const char*) = nullptr;
@@ -228,8 +223,13 @@ bool iniciaProcesso(const std::string& bancoHost) {
     args.push_back(bancoHost);
     args.push_back("-");
     args.push_back("-.wav");
+    PedidoProcesso pedido;
+    pedido.executavel = prog;
+    pedido.argumentos = args;
+    pedido.entradas = EntradasProcesso::canos;
+    pedido.sessaoPropria = true;
     CanosProcesso canos;
-    pid_t pid = iniciaProcessoComCanos(prog, args, canos);
+    pid_t pid = iniciaProcesso(pedido, &canos);
     if (pid <= 0) {
         defineErro(-1, "o programa mbrola n\xE3o partiu");
         return false;

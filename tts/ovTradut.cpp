@@ -7,10 +7,11 @@
 #include <cstring>
 #include <random>
 
+#include "platform/audio/wav.h"
 #include "platform/caminhos/caminhos.h"
 #include "platform/config/config.h"
-#include "speech/ovfala.h"
 #include "tts/ovRegras.h"
+#include "tts/saidaVoz.h"
 
 namespace {
 
@@ -85,8 +86,8 @@ std::string comBarra(std::string s) {
 void descarrega() {
     if (posicao <= tamCabecalho) return;
     amostrasDescarregadas += posicao - tamCabecalho;
-    cabecalhoWav8Mono(buffer.data(), static_cast<uint32_t>(posicao - tamCabecalho));
-    tocaWavMemoriaEspera(buffer.data(), posicao);
+    escreveCabecalhoWav(buffer.data(), 11025, 8, 1, static_cast<uint32_t>(posicao - tamCabecalho));
+    saidaVoz().tocaEEspera(buffer.data(), posicao);
     posicao = tamCabecalho;
 }
 

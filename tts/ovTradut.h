@@ -1,6 +1,6 @@
 // ovTradut: o sintetizador de difones. Toca uma transcrição (de transcreve)
 // juntando as unidades gravadas do banco DIFONES2 (.IND e .DIF, 8 bits mono a
-// 11025 Hz) e os sons de letras, e entrega o som ao tocador pela camada falante.
+// 11025 Hz) e os sons de letras, e entrega o som à camada falante (saidaVoz).
 #pragma once
 #include <cstdint>
 #include <string>

@@ -1,3 +1,5 @@
+// uttsMarela: a partida e a parada do motor português, as operações
+// públicas, o laço de síntese e o adaptador do despachante (ver uttsMarela.h).
 #include "tts/uttsMarela.h"
 
 #include <sys/stat.h>
@@ -6,18 +8,16 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/audio/wav.h"
 #include "platform/caminhos/caminhos.h"
 #include "platform/config/config.h"
 #include "platform/eventos/eventos.h"
 #include "platform/laco/laco.h"
 #include "platform/registro/registro.h"
-#include "platform/teclas/teclas.h"
 #include "platform/texto/texto.h"
-#include "speech/ovsapi.h"
-#include "speech/ovwav.h"
-#include "speech/tons.h"
 #include "tts/kitVoz.h"
 #include "tts/mbrola.h"
+#include "tts/saidaVoz.h"
 #include "tts/uttsExcessoes.h"
 #include "tts/uttsInic.h"
 #include "tts/uttsPortug.h"
@@ -57,7 +57,7 @@ void cabecalho(uint8_t* h, uint32_t bytesDados) { escreveCabecalhoWav(h, 16000, 
 
 void entrega(size_t bytes) {
     cabecalho(tocar, static_cast<uint32_t>(bytes));
-    tocaWavMemoria(tocar, 44 + bytes);
+    saidaVoz().entrega(tocar, 44 + bytes);
     if (aoEntregar) aoEntregar(bytes);
 }
 
@@ -200,10 +200,7 @@ bool ttsFala(std::string_view texto) {
     if (aparaVista(texto).empty()) return true;
     if (!iniciado) return false;
     const std::vector<std::string> linhas = linhasFonemas(texto);
-    // o som do motor toca na sua taxa e com 16 bits
-    const bool rapido = modoRapido(), corte = modoCorte();
-    defineModoRapido(false);
-    defineModoCorte(false);
+    // o som do motor toca na sua taxa e com 16 bits: a saída o entrega assim
     bool ok = true, calado = false;
     reset_MBR();
     cheio = 0;
@@ -232,8 +229,8 @@ bool ttsFala(std::string_view texto) {
                 if (cheio + bytes >= porcaoTocar && cheio > 0) {
                     entrega(cheio);
                     cheio = 0;
-                    // uma tecla cortou o som: não há por que sintetizar o resto
-                    if (teclaInterrompe() && teclaPronta()) {
+                    // o usuário cortou a fala: não há por que sintetizar o resto
+                    if (saidaVoz().deveParar()) {
                         calado = true;
                         reset_MBR();
                         break;
@@ -259,16 +256,14 @@ bool ttsFala(std::string_view texto) {
         entrega(cheio);
         cheio = 0;
     }
-    defineModoRapido(rapido);
-    defineModoCorte(corte);
     return ok;
 }
 
 void ttsPara() {
-    if (!gravandoArquivo) paraWav();
+    if (!gravandoArquivo) saidaVoz().para();
 }
 
-bool ttsFalando() { return !gravandoArquivo && tocandoWav(); }
+bool ttsFalando() { return !gravandoArquivo && saidaVoz().tocando(); }
 
 // --- adaptador do despachante --------------------------------------------------------------
 
@@ -300,7 +295,7 @@ void marelaPara() {
 
 bool marelaFalando() {
     bool r = ttsFalando();
-    if (teclaPronta()) {
+    if (saidaVoz().deveParar()) {
         marelaPara();
         r = false;
     }
@@ -313,14 +308,6 @@ void marelaTermina() {
     marelaPara();
     ttsTermina();
 }
-
-const ServidorFala servidorMarela = {
-    marelaInicia,
-    marelaFala,
-    [](bool) { return marelaFalando(); },
-    marelaPara,
-    marelaTermina,
-};
 
 void defineAoEntregarMotor(void (*f)(size_t)) { aoEntregar = f; }
 

@@ -7,8 +7,6 @@
 #include <string_view>
 #include <vector>
 
-struct ServidorFala;
-
 // Último erro de partida (vazio quando não houve).
 extern char ttsErro[256];
 
@@ -27,7 +25,6 @@ void marelaFala(std::string_view texto);
 bool marelaFalando();
 void marelaPara();
 void marelaTermina();
-extern const ServidorFala servidorMarela;
 
 // As linhas de fonema do MBROLA de um texto (normalização, entoação, regras e
 // prosódia), sem síntese. Exige as regras carregadas.

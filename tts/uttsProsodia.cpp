@@ -4,7 +4,7 @@
 
 #include "platform/registro/registro.h"
 #include "platform/texto/texto.h"
-#include "console/escritaFalada.h"
+#include "tts/saidaVoz.h"
 #include "tts/uttsComum.h"
 
 namespace {
@@ -31,7 +31,7 @@ std::vector<std::string> difones;
 
 void avisoPadrao(const std::string& texto) {
     registra("motor", texto);
-    escreveLinhaFala(texto);
+    saidaVoz().avisa(texto);
 }
 void (*aviso)(const std::string&) = avisoPadrao;
 

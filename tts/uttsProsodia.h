@@ -36,5 +36,6 @@ bool temDifone(std::string_view primeiro, std::string_view segundo);
 const std::vector<std::string>& listaDifones();  // "A-B", em maiúsculas, ordenada
 const std::vector<TProsodia>& especificacoes();
 
-// Para onde vão os avisos do carregador (o padrão escreve, fala e registra).
+// Para onde vão os avisos do carregador (o padrão registra e avisa o usuário
+// pela saidaVoz).
 void defineAvisoProsodia(void (*aviso)(const std::string& textoAnsi));

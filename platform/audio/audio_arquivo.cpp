@@ -17,6 +17,7 @@
 #include <mutex>
 
 #include "platform/audio/audio_interno.h"
+#include "platform/audio/wav.h"
 #include "platform/eventos/eventos.h"
 #include "platform/relogio/relogio.h"
 
@@ -173,14 +174,7 @@ private:
         int fd;
     };
 
-    static void cabecalho(uint8_t* c) {
-        static const uint8_t modelo[44] = {'R', 'I', 'F', 'F', 36, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't',
-                                           ' ', 16,  0,   0,   0, 1, 0, 1, 0, 0,   0,   0,   0,   0,   0,
-                                           0,   0,   2,   0,   16, 0, 'd', 'a', 't', 'a', 0, 0, 0, 0};
-        std::memcpy(c, modelo, 44);
-        poe32(c + 24, taxaArquivo);
-        poe32(c + 28, taxaArquivo * 2);
-    }
+    static void cabecalho(uint8_t* c) { escreveCabecalhoWav(c, taxaArquivo, 16, 1, 0); }
 
     static bool cabecalhoNosso(const uint8_t* c) {
         uint8_t m[44];

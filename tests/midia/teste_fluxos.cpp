@@ -11,8 +11,8 @@
 
 #include "console/OvCrt.h"
 #include "platform/audio/audio.h"
+#include "platform/audio/wav.h"
 #include "speech/ovwav.h"
-#include "speech/tons.h"
 #include "tests/midia/apoio.h"
 
 namespace {

@@ -3,11 +3,11 @@
 #include <cmath>
 
 #include "console/OvCrt.h"
+#include "platform/audio/wav.h"
 #include "platform/caminhos/caminhos.h"
 #include "platform/teclas/teclas.h"
 #include "platform/texto/texto.h"
 #include "speech/ovwav.h"
-#include "speech/tons.h"
 #include "tests/midia/apoio.h"
 
 namespace {

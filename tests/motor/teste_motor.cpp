@@ -11,15 +11,18 @@
 
 #include "console/OvCrt.h"
 #include "platform/ambiente/ambiente.h"
+#include "platform/audio/audio.h"
 #include "platform/caminhos/caminhos.h"
 #include "platform/laco/laco.h"
 #include "platform/registro/registro.h"
 #include "platform/teclas/teclas.h"
 #include "speech/ovsapi.h"
 #include "speech/ovwav.h"
+#include "speech/saidaFala.h"
 #include "tests/motor/apoio.h"
 #include "tts/kitVoz.h"
 #include "tts/mbrola.h"
+#include "tts/saidaVoz.h"
 #include "tts/uttsMarela.h"
 #include "tts/uttsProsodia.h"
 
@@ -43,6 +46,8 @@ protected:
         descartaTeclas();
     }
     void TearDown() override {
+        defineSaidaVoz(&saidaDaFala);
+        rastreiaBlocosAudio(false);
         reiniciaMarela();
         definePastasMbrola({});
         fechaRegistro();
@@ -204,6 +209,73 @@ TEST_F(Motor, FalaPeloTocadorEATeclaCala) {
     EXPECT_LT(comTecla, 22050u * 3);  // um pedaço: uns dois segundos
     EXPECT_EQ(leTecla(), 'x');
     servidorTermina();
+}
+
+// O som do motor toca na taxa e nos bits dele mesmo com os modos da voz
+// gravada ligados (1,5 x a taxa, o encurtamento), e os modos ficam como estavam.
+TEST_F(Motor, SomDoMotorSemOsModosDaVozGravada) {
+    ASSERT_TRUE(inicia());
+    rastreiaBlocosAudio(true);
+    for (bool ligados : {true, false}) {
+        defineModoRapido(ligados);
+        defineModoCorte(ligados);
+        EXPECT_TRUE(ttsFala(frase));
+        while (ttsFalando()) esperaMs(10);
+        const std::vector<BlocoEntregue> blocos = blocosRastreados();
+        ASSERT_FALSE(blocos.empty()) << ligados;
+        for (const auto& b : blocos) EXPECT_EQ(b.formato, (FormatoAudio{16000, 16, 1})) << ligados;
+        EXPECT_EQ(modoRapido(), ligados);
+        EXPECT_EQ(modoCorte(), ligados);
+    }
+}
+
+// Um aviso do carregador da prosódia chega ao usuário escrito e falado.
+TEST_F(Motor, AvisoDaProsodiaEscritoEFalado) {
+    EXPECT_FALSE(carregaProsodia("c:\\nao\\existe.pro"));
+    const std::string r = leArquivoHost(registro);
+    const std::string aviso = "Configura\xC3\xA7\xC3\xA3o da pros\xC3\xB3" "dia n\xC3\xA3o foi achada";
+    for (const std::string tipo : {"motor: ", "escreve: ", "fala: "})
+        EXPECT_NE(r.find(tipo + aviso), std::string::npos) << tipo << r;
+}
+
+// Uma saída que só anota: o motor entrega a ela cada pedaço e pergunta a ela
+// se a fala deve parar.
+std::vector<std::vector<uint8_t>> imagensEntregues;
+bool pararDepoisDaPrimeira = false;
+const SaidaVoz saidaAnotadora = {
+    [](const uint8_t*, size_t) { ADD_FAILURE() << "o motor n\xE3o espera o som"; },
+    [](const uint8_t* imagem, size_t n) { imagensEntregues.emplace_back(imagem, imagem + n); },
+    [] { return false; },
+    [] {},
+    [] { return pararDepoisDaPrimeira && !imagensEntregues.empty(); },
+    [](std::string_view) {},
+};
+
+TEST_F(Motor, SomVaiPelaSaidaDaCamadaDeFala) {
+    ASSERT_TRUE(inicia());
+    rastreiaBlocosAudio(true);
+    defineSaidaVoz(&saidaAnotadora);
+    const std::string longo = std::string(frase) + " " + frase + " " + frase;
+    imagensEntregues.clear();
+    pararDepoisDaPrimeira = false;
+    EXPECT_TRUE(ttsFala(longo));
+    ASSERT_GT(imagensEntregues.size(), 1u);
+    for (const auto& img : imagensEntregues) {
+        FormatoWav f;
+        size_t inicio = 0, bytes = 0;
+        ASSERT_TRUE(leImagemWav(img.data(), img.size(), f, inicio, bytes));
+        EXPECT_EQ(f.taxa, 16000u);
+        EXPECT_EQ(f.bits, 16);
+        EXPECT_EQ(f.canais, 1);
+        EXPECT_EQ(inicio, 44u);
+        EXPECT_EQ(bytes, img.size() - 44);
+    }
+    EXPECT_TRUE(blocosRastreados().empty()) << "nada vai direto ao tocador";
+    // a saída diz que o usuário cortou a fala: o resto não é sintetizado
+    imagensEntregues.clear();
+    pararDepoisDaPrimeira = true;
+    ttsFala(longo);
+    EXPECT_EQ(imagensEntregues.size(), 1u);
 }
 
 // O laço de síntese com uma "biblioteca" de mentira nos pontos de entrada:

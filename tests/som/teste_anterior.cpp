@@ -1,6 +1,6 @@
 // A construção anterior: sempre o dispositivo padrão e nada de pasta "rapido".
+#include "platform/audio/wav.h"
 #include "speech/ovwav.h"
-#include "speech/tons.h"
 #include "tests/som/apoio.h"
 
 namespace {

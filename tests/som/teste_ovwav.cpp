@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "console/OvCrt.h"
+#include "platform/audio/wav.h"
 #include "platform/eventos/eventos.h"
 #include "platform/laco/laco.h"
 #include "platform/registro/registro.h"

@@ -5,6 +5,7 @@
 
 #include "console/OvCrt.h"
 #include "platform/audio/audio.h"
+#include "platform/audio/wav.h"
 #include "platform/laco/laco.h"
 #include "platform/teclas/teclas.h"
 #include "speech/ovwav.h"

@@ -1,4 +1,5 @@
 // As imagens WAV feitas na memória: cabeçalho e amostras.
+#include "platform/audio/wav.h"
 #include "speech/ovwav.h"
 #include "speech/tons.h"
 #include "tests/som/apoio.h"

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 
@@ -462,8 +463,10 @@ TEST_F(Fala, HorasEDatas) {
 
 namespace {
 
-// Um "programa" que anota os argumentos que recebeu, um por linha.
-std::vector<std::string> abreComProgramaAnotador(const std::string& chave, const std::string& texto) {
+// Um "programa" que anota os argumentos que recebeu, um por linha. Sem
+// nomeConfigurado, a chave dá o caminho inteiro dele.
+std::vector<std::string> abreComProgramaAnotador(const std::string& chave, const std::string& texto,
+                                                 const std::string& nomeConfigurado = "") {
     std::string dir = pastaTemporaria();
     std::string prog = dir + "/anota.sh", saida = dir + "/anotado.txt";
     std::remove(saida.c_str());
@@ -473,7 +476,7 @@ std::vector<std::string> abreComProgramaAnotador(const std::string& chave, const
           << saida << "\n";
     }
     chmod(prog.c_str(), 0755);
-    escreveOuvira("[OUVIRA]\n" + chave + "=Z:" + prog + "\n");
+    escreveOuvira("[OUVIRA]\n" + chave + "=" + (nomeConfigurado.empty() ? "Z:" + prog : nomeConfigurado) + "\n");
     abreEndereco(texto);
     std::vector<std::string> args;
     for (int i = 0; i < 200; ++i) {  // o programa roda sozinho: espera o arquivo aparecer
@@ -497,6 +500,16 @@ TEST_F(Fala, AbreEnderecoComOProgramaConfiguradoSemShell) {
     ASSERT_EQ(args.size(), 2u);
     EXPECT_EQ(args[0], pastaTemporaria() + "/c/docs/nota");
     EXPECT_EQ(args[1], "$(x).txt");  // nada de shell: o texto chega como está
+}
+
+TEST_F(Fala, AbreEnderecoAchaOProgramaSoPeloNomeNoPath) {
+    const char* antes = std::getenv("PATH");
+    const std::string guardado = antes ? antes : "";
+    setenv("PATH", ("/nao/existe:" + pastaTemporaria() + ":" + guardado).c_str(), 1);
+    const auto args = abreComProgramaAnotador("PROG.HTM", "https://exemplo.com/x", "anota.sh");
+    if (antes) setenv("PATH", guardado.c_str(), 1);
+    else unsetenv("PATH");
+    EXPECT_EQ(args, (V{"https://exemplo.com/x"}));
 }
 
 }  // namespace

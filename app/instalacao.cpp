@@ -1,3 +1,4 @@
+// O drive C: que o aplicativo precisa e as configurações que ele entrega ao script.
 #include "app/instalacao.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// A partida comum de sintoniza e rotix.
 #include "app/partida.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// visualizador: o texto que o redato mostra e as teclas com que ele é lido.
 #include "app/visualizador.h"
 
 #include <fcntl.h>

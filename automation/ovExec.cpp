@@ -1,3 +1,4 @@
+// ovExec: abrir programas e documentos e esperar a volta do usuário.
 #include "automation/ovExec.h"
 
 #include <dirent.h>

@@ -1,3 +1,4 @@
+// pipe: o programa de console ligado a canos do LE CONSOLE.
 #include "automation/pipe.h"
 
 #include <sys/ioctl.h>

@@ -1,3 +1,4 @@
+// OvCrt: a grade de 80 x 25, a frente que a mostra, a janela e o fim do programa.
 #include "console/OvCrt.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// ovAmplia: a lupa de linha e a lente de aumento.
 #include "console/ovAmplia.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// O editor de linha falante.
 #include "console/ovEditor.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// ovMouse: cliques e roda do mouse viram teclas.
 #include "console/ovMouse.h"
 
 #include "console/OvCrt.h"

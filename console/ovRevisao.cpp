@@ -1,3 +1,4 @@
+// A revisão de tela falada.
 #include "console/ovRevisao.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// ovform: a lista de escolha falada.
 #include "console/ovform.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// A tabela de canais #0 a #9.
 #include "interpreter/canais.h"
 
 #include "interpreter/rxplus.h"

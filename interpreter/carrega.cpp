@@ -1,3 +1,4 @@
+// A carga de um script em linhas.
 #include "interpreter/carrega.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// diretorioAberto: a pesquisa no diretório aberto de rádios e a contagem dos cliques.
 #include "net/diretorioAberto.h"
 
 #include <netdb.h>

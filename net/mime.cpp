@@ -1,3 +1,4 @@
+// mime: base64 e quoted-printable.
 #include "net/mime.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// OVSAPI54: o lugar do SAPI 5.4, sobre o Speech Dispatcher.
 #include "speech/OVSAPI54.h"
 
 #include "speech/ovSapi5.h"

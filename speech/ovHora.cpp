@@ -1,3 +1,4 @@
+// ovHora: horas e datas em voz gravada.
 #include "speech/ovHora.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// ovSapi5: a voz do lugar do SAPI 5, pelo Speech Dispatcher.
 #include "speech/ovSapi5.h"
 
 #include <libspeechd.h>

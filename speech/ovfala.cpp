@@ -1,3 +1,4 @@
+// A camada falante: iniciaFala, fala, letras, sons, pausas e o abrir de endereços.
 #include "speech/ovfala.h"
 
 #include <dirent.h>

@@ -1,3 +1,4 @@
+// ovlenum: números por extenso em voz gravada.
 #include "speech/ovlenum.h"
 
 #include <cstdio>

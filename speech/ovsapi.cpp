@@ -1,3 +1,4 @@
+// ovsapi: a porta da camada falante para os servidores de fala.
 #include "speech/ovsapi.h"
 
 #include "platform/laco/laco.h"

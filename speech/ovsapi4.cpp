@@ -1,3 +1,4 @@
+// ovsapi4: a voz do lugar do SAPI 4, o espeak-ng dentro do processo.
 #include "speech/ovsapi4.h"
 
 #include <espeak-ng/speak_lib.h>

@@ -1,3 +1,4 @@
+// Sons feitos na memória: o bip, o clique, os tons dos modos braille e o do ALARME.
 #include "speech/tons.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// O kit da voz gravada: posto e atualizado no drive C:.
 #include "tts/kitVoz.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// mbrola: a ligação com o sintetizador MBROLA (o programa mbrola ou o substituto psola).
 #include "tts/mbrola.h"
 
 #include <poll.h>

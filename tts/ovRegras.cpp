@@ -1,3 +1,4 @@
+// O interpretador de regras do sintetizador de difones: palavras viram transcrição.
 #include "tts/ovRegras.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// ovTradut: o sintetizador de difones (o banco DIFONES2 e a junção das unidades).
 #include "tts/ovTradut.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// psola: o sintetizador substituto do MBROLA, difones juntados com TD-PSOLA.
 #include "tts/psola.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Peças comuns do motor português: conjuntos de caracteres e a leitura dos arquivos de dados.
 #include "tts/uttsComum.h"
 
 #include <sys/stat.h>

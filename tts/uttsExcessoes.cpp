@@ -1,3 +1,4 @@
+// uttsExcessoes: a carga e a busca das exceções de pronúncia do motor português.
 #include "tts/uttsExcessoes.h"
 
 #include <algorithm>

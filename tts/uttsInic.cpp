@@ -1,3 +1,4 @@
+// uttsInic: a carga das regras de letra para som do motor português.
 #include "tts/uttsInic.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// uttsPortug: as palavras viram linhas de fonema.
 #include "tts/uttsPortug.h"
 
 #include <climits>

@@ -1,3 +1,4 @@
+// uttsPreproc: a normalização do texto do motor português.
 #include "tts/uttsPreproc.h"
 
 #include <vector>

@@ -1,3 +1,4 @@
+// uttsProsodia: a prosódia do motor português (durações, entoação, classes das palavras).
 #include "tts/uttsProsodia.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// uttsTonica: a vogal tônica de uma palavra, pela grafia.
 #include "tts/uttsTonica.h"
 
 #include <string>

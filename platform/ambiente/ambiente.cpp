@@ -1,3 +1,4 @@
+// As opções de linha de comando comuns aos programas e o console padrão.
 #include "platform/ambiente/ambiente.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// O drive C: e a tradução dos caminhos do Windows para o hospedeiro e de volta.
 #include "platform/caminhos/caminhos.h"
 
 #include <dirent.h>

@@ -1,3 +1,4 @@
+// A fila de mensagens postadas à linha principal e os seus tratadores.
 #include "platform/eventos/eventos.h"
 
 #include <atomic>

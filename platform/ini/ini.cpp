@@ -1,3 +1,4 @@
+// O leitor de arquivos INI com a semântica dos perfis do Windows.
 #include "platform/ini/ini.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// O perfil da construção anterior.
 #include "platform/perfil/perfil.h"
 
 const PerfilConstrucao perfil = {

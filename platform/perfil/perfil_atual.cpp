@@ -1,3 +1,4 @@
+// O perfil da construção atual.
 #include "platform/perfil/perfil.h"
 
 const PerfilConstrucao perfil = {

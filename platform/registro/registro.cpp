@@ -1,3 +1,4 @@
+// O registro de eventos (--registro), uma linha por evento.
 #include "platform/registro/registro.h"
 
 #include <fcntl.h>

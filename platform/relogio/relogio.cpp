@@ -1,3 +1,4 @@
+// Relógio e data do hospedeiro.
 #include "platform/relogio/relogio.h"
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// O decodificador das sequências de teclas de um terminal xterm.
 #include "platform/tela/decodificador.h"
 
 #include <cstdlib>

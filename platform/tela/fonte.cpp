@@ -1,3 +1,4 @@
+// A face de letra da janela, achada pelo fontconfig.
 #include "platform/tela/fonte.h"
 
 #include <fontconfig/fontconfig.h>

@@ -1,3 +1,4 @@
+// As 16 cores da tela, remapeadas por TABCORES, e o sinal sonoro das frentes.
 #include "platform/tela/frente.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// Texto do sistema: as conversões entre Windows-1252 e UTF-8, a caixa alta e os números.
 #include "platform/texto/texto.h"
 
 #include <cstring>

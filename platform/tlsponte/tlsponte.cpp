@@ -1,3 +1,4 @@
+// tlsponte: as dez operações da camada TLS sobre o OpenSSL, com certificado e nome verificados.
 #include "platform/tlsponte/tlsponte.h"
 
 #include <arpa/inet.h>

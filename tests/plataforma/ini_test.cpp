@@ -162,3 +162,42 @@ TEST(Config, OuviraIniComMarcaDeOrdemEFinsCr) {
     std::remove((pasta + "/Ouvira.ini").c_str());
     ASSERT_EQ(std::system(("rm -rf '" + raiz + "'").c_str()), 0);
 }
+
+// A tabela das chaves: o padrão de cada leitor (direto só quando a chave falta,
+// expandido também quando vem vazia), o padrão por velocidade e os dois sins.
+TEST(Config, LeituraPelaTabela) {
+    char modelo[] = "/tmp/sintoniza-config-XXXXXX";
+    std::string raiz = mkdtemp(modelo);
+    ASSERT_TRUE(defineRaiz(raiz));
+    std::string pasta = std::string(std::getenv("XDG_CONFIG_HOME")) + "/Ouvira";
+    ASSERT_EQ(std::system(("mkdir -p '" + pasta + "'").c_str()), 0);
+    std::ofstream(pasta + "/Ouvira.ini") << "[VIDEO]\nCORLETRA=\nFONTE=DejaVu\n"
+                                            "[SINTETIZADOR]\nCORTEFON2=abc\nCORTEFON4=33\nCORTAFALA1=sim\nCORTAFALA2=nao\n"
+                                            "[TRADUTOR]\nSAPI=x\nVELOCIDADE=\n[OUVIRA]\nPROG.TXT=editor\nLEGADO=n\n";
+    struct Caso {
+        Config chave;
+        const char* sufixo;
+        const char* texto;
+    } textos[] = {
+        {Config::corLetraTela, "", ""},              // direta, presente e vazia: vazia
+        {Config::corFundoTela, "", "0"},             // direta, ausente: o padrão
+        {Config::fonte, "", "DejaVu"},
+        {Config::velocidade, "", "3"},               // expandida e vazia: o padrão
+        {Config::corteFon, "3", "400"},              // um padrão por velocidade
+        {Config::corteFon, "5", "500"},
+        {Config::corteFon, "4", "33"},
+        {Config::programaExtensao, "TXT", "editor"}, // o sufixo completa a chave
+        {Config::programaExtensao, "DOC", ""},
+    };
+    for (const auto& c : textos) EXPECT_EQ(leConfig(c.chave, c.sufixo), c.texto) << chaveConfig(c.chave).chave << c.sufixo;
+    EXPECT_EQ(leConfigNumero(Config::corteFon, "2"), 200);  // sem número: o padrão da velocidade
+    EXPECT_EQ(leConfigNumero(Config::corteFon, "4"), 33);
+    EXPECT_TRUE(leConfigSim(Config::cortaFala, "1"));      // naoN: tudo que não começa por N
+    EXPECT_FALSE(leConfigSim(Config::cortaFala, "2"));
+    EXPECT_TRUE(leConfigSim(Config::cortaFala, "5"));      // vazia: o padrão da velocidade 5
+    EXPECT_TRUE(leConfigSim(Config::sapi));
+    EXPECT_FALSE(leConfigSim(Config::legado));             // sim: só o que começa por S
+    EXPECT_FALSE(leConfigSim(Config::coresFixas));
+    std::remove((pasta + "/Ouvira.ini").c_str());
+    ASSERT_EQ(std::system(("rm -rf '" + raiz + "'").c_str()), 0);
+}

@@ -2,6 +2,7 @@
 #include <thread>
 
 #include "interpreter/conversaRede.h"
+#include "net/avisosRede.h"
 #include "tests/rede/autoridade_teste.h"
 #include "tests/rede/download_teste.h"
 
@@ -319,6 +320,47 @@ TEST_F(TeclasNoDownload, EscEOutraRespostaContinua) {
 TEST_F(TeclasNoDownload, EscESSemComprimentoContaComoCompleto) {
     EXPECT_TRUE(baixaComTeclas({teclaControle::esc, 'S'}, false, false));
     EXPECT_EQ(leArquivo(saida()).size(), 4096u);
+}
+
+// A rede só conta pelos avisos que quem chama lhe dá: os dados recebem o clique
+// de cada bloco, o progresso pedido e o pedido de parar; sem avisos o download
+// é calado e deixa as teclas no buffer para quem as ler.
+namespace falsos {
+std::vector<PedidoDownload> respostas;
+std::vector<ProgressoDownload> progressos;
+int cliques = 0;
+const AvisosRede avisos = {
+    [](std::string_view) {}, [](std::string_view) {}, [] { ++cliques; },
+    [] {
+        if (respostas.empty()) return PedidoDownload::nada;
+        PedidoDownload r = respostas.front();
+        respostas.erase(respostas.begin());
+        return r;
+    },
+    [](const ProgressoDownload& p) { progressos.push_back(p); }};
+}  // namespace falsos
+
+TEST_F(TeclasNoDownload, SoPelosAvisosDeQuemChama) {
+    const AvisosRede* antes = defineAvisosRede(&falsos::avisos);
+    falsos::respostas = {PedidoDownload::progresso, PedidoDownload::para};
+    falsos::progressos.clear();
+    falsos::cliques = 0;
+    EXPECT_FALSE(baixaComTeclas({}, true));
+    EXPECT_EQ(falsos::cliques, 2);
+    ASSERT_EQ(falsos::progressos.size(), 1u);
+    EXPECT_EQ(falsos::progressos[0].fase, FaseDownload::corpo);
+    EXPECT_EQ(falsos::progressos[0].gravado, 4096);
+    EXPECT_EQ(falsos::progressos[0].total, 10000);
+    EXPECT_EQ(leArquivo(saida()).size(), 8192u);
+
+    defineAvisosRede(nullptr);
+    std::remove(saida().c_str());
+    EXPECT_TRUE(baixaComTeclas({teclaControle::esc, 's'}, true));
+    EXPECT_EQ(leArquivo(saida()).size(), 10000u);
+    EXPECT_EQ(teclasNoBuffer(), 2);
+    EXPECT_TRUE(registro.linhas("fala").empty());
+    EXPECT_EQ(cliques(), 0u);
+    defineAvisosRede(antes);
 }
 
 // --- peças ------------------------------------------------------------------------------

@@ -30,8 +30,11 @@ std::vector<std::string> linhasDaTabela(const std::string& fonte) {
     return linhas;
 }
 
+// Arquivos com o nome do teste: o ctest roda os testes ao mesmo tempo.
 std::string rodaEmbute(const std::string& conteudo) {
-    std::string entrada = std::string(PASTA_TESTE) + "/embute.cmd", saida = std::string(PASTA_TESTE) + "/embute.cpp";
+    std::string base =
+        std::string(PASTA_TESTE) + "/embute-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::string entrada = base + ".cmd", saida = base + ".cpp";
     std::ofstream(entrada, std::ios::binary) << conteudo;
     std::string cmd = std::string(EMBUTE_SCRIPT) + " " + entrada + " " + saida;
     EXPECT_EQ(std::system(cmd.c_str()), 0);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/editorDaFamilia.h"
 #include "console/OvCrt.h"
 #include "interpreter/rxplus.h"
 #include "platform/ambiente/ambiente.h"
@@ -50,6 +51,7 @@ void rodaScript(const char* programa, const std::string& nome, const std::vector
     if (semCache && *semCache && std::strcmp(semCache, "0") != 0) defineCacheLinhas(false);
     defineParametros(parametros);
     for (size_t i = 0; i < linhas.size(); ++i) adicionaLinha(linhas[i], static_cast<int>(i + 1));
+    instalaEditorDaFamilia();
     if (antes) antes();
     bool ok = executaScript();
     terminaPrograma(ok ? 0 : 1);

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "app/editorDaFamilia.h"
 #include "app/partida.h"
 #include "app/visualizador.h"
 #include "console/OvCrt.h"
@@ -91,24 +92,9 @@ void herdaDoPai(int argc, char** argv, bool& acrescentaRegistro) {
 // Vem em UTF-8 do hospedeiro; um caminho "C:\..." é traduzido.
 std::string arquivoPedido(int argc, char** argv) {
     size_t n = opcoes().parametros.size();
-    std::string arquivo;
-    for (int i = argc - static_cast<int>(n); i < argc; ++i) {
-        std::string a = argv[i];
-        if (a.size() == 2 && a[0] == '/' && std::isalpha(static_cast<unsigned char>(a[1]))) continue;
-        arquivo = a;
-    }
-    if (arquivo.empty()) return arquivo;
-    std::string a = ansi(arquivo);
-    if (pareceCaminhoWindows(a)) {
-        std::string h = caminhoHost(a);
-        if (!h.empty()) return h;
-    }
-    return arquivo;
-}
-
-std::string nomeDoArquivo(const std::string& caminho) {
-    size_t b = caminho.find_last_of('/');
-    return ansi(b == std::string::npos ? caminho : caminho.substr(b + 1));
+    std::vector<std::string> argumentos;
+    for (int i = argc - static_cast<int>(n); i < argc; ++i) argumentos.push_back(ansi(argv[i]));
+    return arquivoDoEditor(argumentos);
 }
 
 // --- o leitor configurado ------------------------------------------------------------
@@ -196,14 +182,6 @@ int main(int argc, char** argv) {
     escolheFrente(o.console);
     iniciaFala(0, leConfig(Config::dirRotix));
     limpaTela();
-    std::string nome = nomeDoArquivo(arquivo);
-    defineTitulo("redato - " + nome);
-    if (!leu) {
-        escreveLinhaFala(ansi("Não foi possível abrir ") + caminhoWindows(arquivo) + ": " + motivo + ".");
-        terminaPrograma(1);
-    }
     if (!aviso.empty()) escreveLinhaFala(aviso);
-    defineTexto(std::move(linhas), nome);
-    visualiza();
-    terminaPrograma(0);
+    terminaPrograma(mostraArquivo(arquivo) ? 0 : 1);
 }

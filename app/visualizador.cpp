@@ -9,11 +9,10 @@
 #include <cerrno>
 #include <cstring>
 
-#include "automation/radio.h"
+#include "automation/radioFalada.h"
 #include "console/OvCrt.h"
 #include "console/ovEditor.h"
 #include "platform/laco/laco.h"
-#include "platform/saida/saida.h"
 #include "platform/teclas/codigos.h"
 #include "platform/teclas/teclas.h"
 #include "platform/texto/texto.h"
@@ -137,6 +136,7 @@ void desenhaEstado(const std::string& mensagem = {}) {
     std::string t = " " + V.nome + " - " + ansi("linha ") + std::to_string(V.atual + 1) + " de " +
                     std::to_string(total());
     if (!mensagem.empty()) t += " - " + mensagem;
+    if (std::string tocando = nomeTocando(); !tocando.empty()) t += " - " + tocando;
     t.resize(colunasTela, ' ');
     uint8_t a = atributoTexto();
     uint8_t invertido = static_cast<uint8_t>((a >> 4) | (a << 4));
@@ -316,56 +316,13 @@ void repeteBusca() {
     procura();
 }
 
-// Enter: a rádio do registro em que o cursor está começa a tocar (e segue
-// tocando enquanto o usuário anda pelo texto).
+// Enter: a rádio do registro em que o cursor está começa a tocar e segue
+// tocando enquanto o usuário anda pelo texto, e depois de ele sair.
 void trataEnter() {
     EstacaoRelatorio e = estacaoNaLinha(V.linhas, V.atual);
     if (!e.achou) return fala(ansi("Nenhuma rádio nesta linha."));
     if (!e.encontrada || e.endereco.empty()) return fala(e.nome + ansi(": streaming não encontrado."));
-    static bool paraNoFim = false;
-    if (!paraNoFim) {
-        // Alt+F4 e a caixa de fechar também calam a rádio, antes de a saída de som fechar
-        aoTerminar([] { paraRadio(); });
-        paraNoFim = true;
-    }
-    std::string erro;
-    if (!tocaRadio(e.endereco, erro)) return fala(e.nome + ": " + erro);
-    fala(e.nome);
-}
-
-bool paraARadio() {
-    if (!radioAtiva()) return false;
-    paraRadio();
-    fala(ansi("Rádio parada."));
-    return true;
-}
-
-// Esc: a rádio tocando para; sem rádio, sai.
-void trataEsc() {
-    if (!paraARadio()) V.sair = true;
-}
-
-// Os avisos da rádio (erros, título, fim), falados enquanto o visualizador
-// espera uma tecla.
-void falaAvisosRadio() {
-    static bool falandoAviso = false;
-    if (falandoAviso) return;
-    falandoAviso = true;
-    AvisoMidia a;
-    while (!teclaPronta() && proximoAvisoMidia(a)) {
-        switch (a.tipo) {
-            case TipoAvisoMidia::titulo:
-            case TipoAvisoMidia::erro:
-                if (!a.texto.empty()) fala(a.texto);
-                break;
-            case TipoAvisoMidia::fim:
-                fala(ansi("A transmissão terminou."));
-                break;
-            case TipoAvisoMidia::tocando:
-                break;
-        }
-    }
-    falandoAviso = false;
+    tocaEstacaoFalada({e.nome, e.endereco, ""});
 }
 
 void trata(const TeclaTomada& t) {
@@ -393,12 +350,13 @@ void trata(const TeclaTomada& t) {
     }
     switch (t.codigo) {
         case teclaControle::enter: return trataEnter();
-        case teclaControle::esc: return trataEsc();
+        case teclaControle::esc: V.sair = true; return;
         case teclaControle::ctrl('F'): return novaBusca();
         case teclaControle::ctrl('K'):
         case teclaControle::ctrl('L'): return posicao();
         case teclaControle::ctrl('P'):
-            if (!paraARadio()) fala(ansi("Nenhuma rádio tocando."));
+            // com a rádio tocando a tecla é dela (e não chega aqui)
+            if (!paraRadioFalada()) fala(ansi("Nenhuma rádio tocando."));
             return;
         case teclaControle::ctrl('T'):
         case '+': return leAteOFim();
@@ -539,24 +497,6 @@ bool leArquivoTexto(const std::string& caminhoHost, std::vector<std::string>& li
     return true;
 }
 
-std::string chaveBusca(std::string_view texto) {
-    // Windows-1252 de 0xC0 a 0xFF, sem acento e em maiúscula
-    static const char tabela[] =
-        "AAAAAA" "\xC6" "CEEEEIIII" "\xD0" "NOOOOO" "\xD7" "OUUUUY" "\xDE\xDF"
-        "AAAAAA" "\xC6" "CEEEEIIII" "\xD0" "NOOOOO" "\xF7" "OUUUUY" "\xDE" "Y";
-    std::string r(texto);
-    for (char& ch : r) {
-        unsigned char c = static_cast<unsigned char>(ch);
-        if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 32);
-        else if (c >= 0xC0) c = static_cast<unsigned char>(tabela[c - 0xC0]);
-        else if (c == 0x8A || c == 0x9A) c = 'S';
-        else if (c == 0x8E || c == 0x9E) c = 'Z';
-        else if (c == 0x9F) c = 'Y';
-        ch = static_cast<char>(c);
-    }
-    return r;
-}
-
 EstacaoRelatorio estacaoNaLinha(const std::vector<std::string>& l, int i) {
     EstacaoRelatorio e;
     // a linha vazia antes do nome já é do registro
@@ -607,7 +547,7 @@ void defineTexto(std::vector<std::string> linhas, const std::string& nome) {
 
 void visualiza() {
     V.sair = false;
-    defineAoEsperarTecla(falaAvisosRadio);
+    defineAoMudarRadio([] { desenhaEstado(); });
     V.topo = V.atual / linhasPagina * linhasPagina;
     desenhaPagina();
     vaiPara(V.atual, V.coluna);
@@ -622,8 +562,7 @@ void visualiza() {
         if (houveTomada) trata(tomada);
         else if (fim != 0) bip();  // tecla que nem o editor nem o visualizador usam
     }
-    defineAoEsperarTecla(nullptr);
-    paraRadio();
+    defineAoMudarRadio(nullptr);
 }
 
 void trataTeclaVisualizador(uint8_t codigo, bool estendida, uint8_t mods) { trata({codigo, estendida, mods}); }

@@ -25,8 +25,6 @@ std::vector<std::string> linhasDoTexto(std::string_view conteudo);
 // Lê o arquivo do hospedeiro; falso com o motivo (ANSI, para dizer ao usuário).
 bool leArquivoTexto(const std::string& caminhoHost, std::vector<std::string>& linhas, std::string& motivo);
 
-// Texto para comparar na busca: maiúsculas e sem acentos.
-std::string chaveBusca(std::string_view textoAnsi);
 
 // A rádio de uma linha do relatório: o registro de 6 linhas (vazia, "N. nome",
 // cidade, gêneros, "+" ou "-", endereço) que contém a linha.

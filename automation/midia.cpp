@@ -327,7 +327,7 @@ void trataEtiquetas(Midia& m, GstTagList* t) {
         std::string v = ansiDeEtiqueta(s);
         if (!v.empty() && v != m.emissora) {
             m.emissora = v;
-            if (m.titulo.empty()) avisa(m, TipoAvisoMidia::titulo, v);
+            avisa(m, TipoAvisoMidia::emissora, v);
         }
     }
     g_free(s);

@@ -16,7 +16,8 @@ enum class ModoMidia { parado, tocando, pausado };
 
 enum class TipoAvisoMidia {
     tocando,   // as primeiras amostras chegaram à saída
-    titulo,    // etiqueta nova: texto = título atual (ou nome da emissora)
+    titulo,    // etiqueta nova: texto = título atual
+    emissora,  // o nome que a própria transmissão dá a si
     erro,      // texto = mensagem curta em português para falar
     fim,       // o fluxo terminou
 };

@@ -416,6 +416,10 @@ void esperaVolta() {
         avisaFalha(m, status);
         esqueceFilho(m.pid);
     }
+    pausaDaVolta();
+}
+
+void pausaDaVolta() {
     int ms = tempoEsperaVolta();
     while (ms > 0) {
         int fatia = std::min(ms, 1000);

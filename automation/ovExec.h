@@ -19,6 +19,8 @@ int executaPrograma(const std::string& programa, const std::string& pasta, const
 void esperaVolta();
 // Pausa depois da volta, em milissegundos, como Ouvira.ini a pede.
 int tempoEsperaVolta();
+// A pausa depois da volta, drenando as mensagens.
+void pausaDaVolta();
 // Algum processo roda com esse executável (nome do arquivo ou caminho completo)?
 bool existePrograma(const std::string& nome);
 

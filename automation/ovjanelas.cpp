@@ -68,7 +68,7 @@ void origemJanelaFrente(int& x, int& y) { origemDaJanela(janelaAtivaX(), x, y); 
 std::string textoDoFoco() {
     FrenteTela* f = frenteAtual();
     if (tipoFrenteAtual() != TipoConsole::janela || !f || !f->temFoco()) return "";
-    return tituloJanela().substr(0, maxTituloCaptura);
+    return tituloMostrado().substr(0, maxTituloCaptura);
 }
 
 std::string capturaCampo() {

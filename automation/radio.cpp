@@ -1,6 +1,6 @@
-// radio: a rádio do visualizador. Uma mídia só, aberta no tocador com um
-// ouvinte que guarda os avisos dela numa fila; tocar uma estação conta o
-// clique dela no diretório aberto (o tocador não sabe de cliques).
+// radio: a rádio do programa. Uma mídia só, aberta no tocador com um ouvinte
+// que guarda os avisos dela numa fila; tocar uma estação conta o clique dela
+// no diretório aberto (o tocador não sabe de cliques).
 #include "automation/radio.h"
 
 #include <deque>
@@ -13,6 +13,7 @@ constexpr size_t maximoAvisos = 64;
 
 int idRadio = 0;
 std::deque<AvisoMidia> avisos;
+EstacaoRadio estacao;
 
 void empilhaAviso(TipoAvisoMidia tipo, const std::string& texto) {
     if (avisos.size() >= maximoAvisos) avisos.pop_front();
@@ -26,6 +27,7 @@ void aoAviso(int id, TipoAvisoMidia tipo, const std::string& texto) {
 void limpa() {
     idRadio = 0;
     avisos.clear();
+    estacao = {};
 }
 
 }  // namespace
@@ -53,6 +55,14 @@ void paraRadio() {
     if (idRadio) fechaMidia(idRadio);
     limpa();
 }
+
+bool tocaEstacao(const EstacaoRadio& e, std::string& erro) {
+    if (!tocaRadio(e.endereco, erro)) return false;
+    estacao = e;
+    return true;
+}
+
+const EstacaoRadio& estacaoTocando() { return estacao; }
 
 bool radioAtiva() {
     EstadoMidia e;

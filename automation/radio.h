@@ -1,6 +1,7 @@
-// radio: a rádio do visualizador, um só tocador sobre o tocador de mídia, com
-// os avisos (tocando, título, erro, fim) guardados para quem fala; uma
-// estação que começa a tocar conta o clique dela no diretório aberto.
+// radio: a rádio do programa, um só tocador sobre o tocador de mídia, com
+// os avisos (tocando, título, emissora, erro, fim) guardados para quem fala;
+// uma estação que começa a tocar conta o clique dela no diretório aberto.
+// Vive até parar, até outra estação ou até o fim do programa.
 #pragma once
 #include <string>
 
@@ -14,6 +15,17 @@
 // (endereço vazio ou inválido).
 bool tocaRadio(const std::string& enderecoAnsi, std::string& erro);
 void paraRadio();
+
+// Uma estação: nome e endereço em ANSI; uuid do diretório aberto quando se sabe.
+struct EstacaoRadio {
+    std::string nome;
+    std::string endereco;
+    std::string uuid;
+};
+// tocaRadio do endereço da estação, que fica lembrada até a rádio parar.
+bool tocaEstacao(const EstacaoRadio& estacao, std::string& erro);
+// A estação começada por último (vazia sem nenhuma, ou depois de paraRadio).
+const EstacaoRadio& estacaoTocando();
 // Tocando, conectando ou em espera de dados (não parada nem com erro).
 bool radioAtiva();
 

@@ -35,6 +35,7 @@ struct EstadoTela {
     bool rolagemRapida = false;
     bool maximizada = false;
     std::string titulo;
+    std::string tituloExtra;  // o que o título mostra depois do do programa (a rádio que toca)
     // trecho tocado na linha atual
     int tocadoMin = -1, tocadoMax = -1;
 };
@@ -103,7 +104,7 @@ ConfigJanela leConfigJanela() {
     std::string canto = leConfig(Config::cantoTela);
     tela.maximizada = !canto.empty() && !valorSim(canto);
     c.maximizada = tela.maximizada;
-    c.titulo = tela.titulo;
+    c.titulo = tituloMostrado();
     c.caracteres = tela.caracteres;
     c.atributos = tela.atributos;
     c.tabelaCores = tela.tabelaCores;
@@ -157,7 +158,7 @@ void iniciaJanela() {
     if (tela.titulo.empty()) {
         std::string t = caminhoWindows(opcoes().caminhoPrograma);
         tela.titulo = t.substr(0, 79);
-        cfg.titulo = tela.titulo;
+        cfg.titulo = tituloMostrado();
     }
     ProcedimentoJanela proc = procedimentoConsole();
     auto tenta = [&](TipoConsole tipo) -> bool {
@@ -323,8 +324,45 @@ const uint8_t* gradeAtributos() { return tela.atributos; }
 
 void defineTitulo(std::string_view t) {
     tela.titulo = std::string(t.substr(0, 299));
-    registra("titulo", tela.titulo);
-    if (frente) frente->defineTitulo(tela.titulo);
+    registra("titulo", tituloMostrado());
+    if (frente) frente->defineTitulo(tituloMostrado());
+}
+
+void defineTituloExtra(std::string_view extra) {
+    if (extra == tela.tituloExtra) return;
+    tela.tituloExtra = std::string(extra.substr(0, 200));
+    defineTitulo(std::string(tela.titulo));
+}
+
+std::string tituloMostrado() {
+    return tela.tituloExtra.empty() ? tela.titulo : tela.titulo + " - " + tela.tituloExtra;
+}
+
+CopiaTela copiaTela() {
+    CopiaTela c;
+    c.caracteres.assign(tela.caracteres, tela.caracteres + sizeof tela.caracteres);
+    c.atributos.assign(tela.atributos, tela.atributos + sizeof tela.atributos);
+    c.coluna = tela.coluna;
+    c.linha = tela.linha;
+    c.atributo = tela.atributo;
+    c.titulo = tela.titulo;
+    return c;
+}
+
+void restauraTela(const CopiaTela& c) {
+    iniciaJanela();
+    if (c.caracteres.size() != sizeof tela.caracteres || c.atributos.size() != sizeof tela.atributos) return;
+    std::memcpy(tela.caracteres, c.caracteres.data(), sizeof tela.caracteres);
+    std::memcpy(tela.atributos, c.atributos.data(), sizeof tela.atributos);
+    tela.coluna = c.coluna;
+    tela.linha = c.linha;
+    tela.atributo = c.atributo;
+    tela.tocadoMin = tela.tocadoMax = -1;
+    defineTitulo(c.titulo);
+    if (frente) {
+        frente->pintaTudo();
+        frente->cursor(std::min(tela.coluna, colunasTela - 1), tela.linha, false);
+    }
 }
 
 std::string tituloJanela() { return tela.titulo; }

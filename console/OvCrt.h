@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/tela/frente.h"
 
@@ -39,10 +40,24 @@ uint8_t atributoNaTela(int linha, int coluna);
 
 // --- janela ------------------------------------------------------------------
 void defineTitulo(std::string_view tituloAnsi);
-std::string tituloJanela();
+std::string tituloJanela();  // o do programa, sem o extra
+// Um texto mostrado no título depois do do programa ("título - extra"; vazio tira).
+void defineTituloExtra(std::string_view extra);
+std::string tituloMostrado();
 void minimizaJanela();
 void restauraJanela();
 const uint8_t* tabelaCoresAtual();
+
+// A tela inteira (grade, cursor, cor e título) guardada e posta de volta: quem
+// mostra outra coisa no console (o visualizador) devolve o que estava.
+struct CopiaTela {
+    std::vector<uint8_t> caracteres, atributos;
+    int coluna = 0, linha = 0;
+    uint8_t atributo = 0x0F;
+    std::string titulo;
+};
+CopiaTela copiaTela();
+void restauraTela(const CopiaTela& copia);
 
 // --- área de transferência e imagem ---------------------------------------------
 void copiaTexto(std::string_view textoAnsi);
@@ -67,8 +82,14 @@ void modoBraille(int modo);
 int modoBrailleAtual();
 void defineVerificaInterrupcao(bool ligada);
 // Chamada por leTecla a cada despertar sem tecla: quem recebe avisos de fundo
-// (a rádio do redato) os fala aqui. nullptr desliga.
+// (a rádio que toca) os fala aqui. nullptr desliga.
 void defineAoEsperarTecla(void (*rotina)());
+// Teclas que o programa atende em toda leitura de tecla, antes de quem lê (as
+// da rádio que toca): o filtro recebe a tecla (o segundo código de uma
+// estendida) e, quando a atende, ela sai do buffer e ninguém mais a vê.
+// nullptr desliga.
+using FiltroTeclas = bool (*)(uint8_t codigo, bool estendida, uint8_t modificadores);
+void defineFiltroTeclas(FiltroTeclas filtro);
 
 // --- término ---------------------------------------------------------------------
 // Fim do programa (caixa de fechar, Ctrl+Break, fim da entrada): destrói a

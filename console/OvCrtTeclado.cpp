@@ -40,6 +40,7 @@ uint8_t modificadoresLidos = 0; // os da última tecla lida
 bool verificaInterrupcao = true;
 bool esperandoTecla = false;
 void (*aoEsperarTecla)() = nullptr;
+FiltroTeclas filtroTeclas = nullptr;
 
 // Acordes braille
 int modoBrailleValor = 0;
@@ -288,6 +289,7 @@ void reiniciaTeclado() {
     limpaSinaisModo2();
     esperandoTecla = false;
     aoEsperarTecla = nullptr;
+    filtroTeclas = nullptr;
     reiniciaMouse();
     reiniciaAmpliacao();
 }
@@ -296,7 +298,34 @@ void defineVerificaInterrupcao(bool ligada) { verificaInterrupcao = ligada; }
 
 void defineAoEsperarTecla(void (*rotina)()) { aoEsperarTecla = rotina; }
 
+namespace {
+
+// A primeira tecla do buffer, quando o filtro a quer: tirada (os dois bytes de
+// uma estendida) e atendida por ele.
+bool filtraPrimeira() {
+    if (!filtroTeclas || teclasNoBuffer() == 0) return false;
+    uint8_t mods;
+    uint8_t c = espiaTecla(0, mods);
+    bool estendida = c == teclaEstendida::prefixo;
+    if (estendida) {
+        if (teclasNoBuffer() < 2) return false;
+        c = espiaTecla(1, mods);
+    }
+    if (!filtroTeclas(c, estendida, mods)) return false;
+    uint8_t m;
+    if (estendida) tiraTecla(m);
+    tiraTecla(m);
+    if (registroAtivo()) registra("tecla", estendida ? "0 " + std::to_string(c) : std::to_string(c));
+    return true;
+}
+
+}  // namespace
+
+void defineFiltroTeclas(FiltroTeclas filtro) { filtroTeclas = filtro; }
+
 uint8_t leTecla() {
+    while (teclaPronta() && filtraPrimeira()) {
+    }
     if (!teclaPronta()) {
         esperandoTecla = true;
         FrenteTela* f = frenteAtual();
@@ -304,10 +333,13 @@ uint8_t leTecla() {
             f->esperandoTecla(true);
             f->cursor(colunaCursor() > colunasTela ? colunasTela - 1 : colunaCursor() - 1, linhaCursor() - 1, true);
         }
-        while (!teclaPronta()) {
+        for (;;) {
+            while (teclaPronta() && filtraPrimeira()) {
+            }
+            if (teclaPronta()) break;
             if (aoEsperarTecla) {
                 aoEsperarTecla();
-                if (teclaPronta()) break;
+                if (teclaPronta()) continue;
             }
             esperaMensagem(-1);
         }

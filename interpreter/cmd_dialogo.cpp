@@ -82,7 +82,7 @@ std::string tituloPrimeiroPlano() {
             if (dados) XFree(dados);
         }
     } else {
-        titulo = tituloJanela();
+        titulo = tituloMostrado();
     }
     if (titulo.size() > 250) titulo.resize(250);
     return titulo;

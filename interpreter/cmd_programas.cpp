@@ -1,5 +1,7 @@
 // MENU (a lista de escolha falada), EXECUTA (programas externos, nos quatro
 // modos) e EXISTEPROG.
+#include <limits.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -24,6 +26,20 @@ namespace rx {
 namespace {
 
 int inicioMenu = 1;  // item de partida lembrado entre as escolhas
+MostraEditorDaFamilia editorDaFamilia = nullptr;
+
+std::string caminhoReal(const std::string& host) {
+    char r[PATH_MAX];
+    return !host.empty() && realpath(host.c_str(), r) ? std::string(r) : std::string();
+}
+
+// c:\ovbase\redato.exe pelo nome, ou um caminho que leva ao mesmo arquivo que ele.
+bool ehEditorDaFamilia(const std::string& programa) {
+    const char* const nome = "C:\\OVBASE\\REDATO.EXE";
+    if (maiusculas(programa) == nome) return true;
+    std::string editor = caminhoReal(caminhoHost(nome));
+    return !editor.empty() && caminhoReal(localizaExecutavel(programa)) == editor;
+}
 
 bool tiraPalavra(std::string& args, std::string_view palavra) {
     if (args.size() < palavra.size() || maiusculas(std::string_view(args).substr(0, palavra.size())) != palavra)
@@ -155,6 +171,10 @@ bool cmdExecuta(std::string& args) {
         if (!parametros.empty()) linha += " " + parametros;
         return iniciaComPipe(linha);
     }
+    if (marcas == 0 && editorDaFamilia && ehEditorDaFamilia(programa) && editorDaFamilia(parametros)) {
+        pausaDaVolta();
+        return true;
+    }
     // aspas guardam o caminho com brancos para executaPrograma
     std::string prog = programa.find(' ') != std::string::npos ? "\"" + programa + "\"" : programa;
     int r = executaPrograma(prog, pasta, parametros, marcas == 2 ? 0 : 1);
@@ -187,3 +207,5 @@ void registraComandosProgramas() {
 }
 
 }  // namespace rx
+
+void defineEditorDaFamilia(MostraEditorDaFamilia mostra) { rx::editorDaFamilia = mostra; }

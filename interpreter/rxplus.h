@@ -32,6 +32,14 @@ void defineCacheLinhas(bool ligado);
 // execução (canais, conexões...); reiniciaInterpretador as chama.
 void registraReinicio(void (*rotina)());
 
+// --- o editor da família ---------------------------------------------------------
+// EXECUTA (mostrado e esperado) de c:\ovbase\redato.exe, ou do programa para
+// onde ele aponta, chama esta rotina com os parâmetros da linha (ANSI) em vez
+// de iniciar um programa: o programa a dá para mostrar o texto no mesmo
+// console. Ela devolve falso quando não o mostra (e o programa é iniciado).
+using MostraEditorDaFamilia = bool (*)(const std::string& parametrosAnsi);
+void defineEditorDaFamilia(MostraEditorDaFamilia mostra);
+
 // --- mensagens do catálogo --------------------------------------------------------
 void mostraMensagem(const std::string& chave, int finsDeLinha);
 using AnunciadorMensagem = void (*)(const std::string& chave, const std::string& texto);

@@ -38,4 +38,9 @@ uint8_t tiraTecla(uint8_t& mods) {
     return c;
 }
 
+uint8_t espiaTecla(int i, uint8_t& mods) {
+    mods = modificadoresDe[i];
+    return codigos[i];
+}
+
 void descartaTeclas() { guardadas = 0; }

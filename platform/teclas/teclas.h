@@ -13,4 +13,6 @@ int espacoTeclas();
 bool teclaPronta();
 // Tira a primeira tecla (o buffer não pode estar vazio); mods recebe os dela.
 uint8_t tiraTecla(uint8_t& modificadores);
+// O código na posição i do buffer sem tirá-lo (i < teclasNoBuffer()), e os seus modificadores.
+uint8_t espiaTecla(int i, uint8_t& modificadores);
 void descartaTeclas();

@@ -211,3 +211,21 @@ int32_t numeroConfig(std::string_view t) {
 }
 
 std::string inteiroParaTexto(int64_t valor) { return std::to_string(valor); }
+
+std::string chaveBusca(std::string_view texto) {
+    // Windows-1252 de 0xC0 a 0xFF, sem acento e em maiúscula
+    static const char tabela[] =
+        "AAAAAA" "\xC6" "CEEEEIIII" "\xD0" "NOOOOO" "\xD7" "OUUUUY" "\xDE\xDF"
+        "AAAAAA" "\xC6" "CEEEEIIII" "\xD0" "NOOOOO" "\xF7" "OUUUUY" "\xDE" "Y";
+    std::string r(texto);
+    for (char& ch : r) {
+        unsigned char c = static_cast<unsigned char>(ch);
+        if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 32);
+        else if (c >= 0xC0) c = static_cast<unsigned char>(tabela[c - 0xC0]);
+        else if (c == 0x8A || c == 0x9A) c = 'S';
+        else if (c == 0x8E || c == 0x9E) c = 'Z';
+        else if (c == 0x9F) c = 'Y';
+        ch = static_cast<char>(c);
+    }
+    return r;
+}

@@ -35,6 +35,9 @@ inline unsigned char maiuscula(unsigned char c) {
     return ((c >= 'a' && c <= 'z') || c >= 224) ? static_cast<unsigned char>(c - 32) : c;
 }
 
+// Texto para comparar numa busca: maiúsculas e sem acentos, um byte por caractere.
+std::string chaveBusca(std::string_view textoAnsi);
+
 // Tira dos dois lados todo caractere de código 32 ou menos.
 std::string apara(std::string_view texto);
 std::string_view aparaVista(std::string_view texto);

@@ -113,6 +113,38 @@ class Ambiente:
         shutil.rmtree(self.tmp, ignore_errors=True)
 
 
+def filhos(pid):
+    """Os processos filhos de pid (pelo /proc), sem os zumbis."""
+    r = []
+    for d in os.listdir("/proc"):
+        if not d.isdigit():
+            continue
+        try:
+            with open(f"/proc/{d}/stat") as f:
+                campos = f.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        if int(campos[1]) == pid and campos[0] != "Z":
+            r.append(int(d))
+    return r
+
+
+def amostras_do_wav(wav):
+    """As amostras de 16 bits do bloco de dados do WAV."""
+    with open(wav, "rb") as f:
+        dados = f.read()
+    i = dados.find(b"data")
+    n = struct.unpack_from("<I", dados, i + 4)[0]
+    corpo = dados[i + 8:i + 8 + n]
+    return [v for (v,) in struct.iter_unpack("<h", corpo[: len(corpo) // 2 * 2])]
+
+
+def amostras_mudadas(antes, depois):
+    """Quantas amostras um fluxo misturado mudou ou acrescentou entre dois momentos do WAV."""
+    mudadas = sum(1 for a, b in zip(antes, depois) if a != b)
+    return mudadas + max(0, len(depois) - len(antes))
+
+
 def amostras_com_som(wav):
     """Quantas amostras de 16 bits do WAV passam de um limiar de silêncio."""
     with open(wav, "rb") as f:
@@ -148,7 +180,7 @@ class Aplicativo(unittest.TestCase):
         self.assertIn("Até logo.", saida)
         self.assertGreater(amostras_com_som(self.amb.wav), 11025, "a fala produziu som")
 
-    def test_relatorio_no_redato_toca_uma_radio_e_esc_volta_a_pesquisa(self):
+    def test_relatorio_no_mesmo_processo_e_a_radio_segue_na_pesquisa(self):
         amb = self.amb
         saida = open(os.path.join(amb.tmp, "saida.txt"), "wb")
         p = subprocess.Popen(amb.argumentos(), stdin=subprocess.PIPE, stdout=saida, stderr=subprocess.STDOUT,
@@ -162,23 +194,33 @@ class Aplicativo(unittest.TestCase):
             digita("samba\n")
             self.assertTrue(amb.espera_registro("escreve: Deseja gerar m3u das rádios encontradas?"))
             digita("n")
-            # o relatório abre no redato, que fala a primeira linha e atende as teclas
+            # o relatório abre no visualizador do próprio programa, que fala a primeira linha
             primeira = "fala: Sintoniza - dados encontrados na pesquisa por samba"
             self.assertTrue(amb.espera_registro(primeira), amb.registro_linhas()[-20:])
+            self.assertEqual(filhos(p.pid), [], "nenhum processo filho mostra o relatório")
             digita("\x1b[1;5B")  # Ctrl+Abaixo: o próximo parágrafo
             self.assertTrue(amb.espera_registro("fala: Modelo do documento:"))
             digita("\x1b[1;5B")  # a primeira rádio
             self.assertTrue(amb.espera_registro("fala: 1. Samba FM 1"))
-            # Enter toca a transmissão de exemplo do diretório; Esc para a rádio, outro Esc sai
+            # Enter toca a transmissão de exemplo do diretório; Esc sai com a rádio tocando
             digita("\r")
             self.assertTrue(amb.espera_registro("fala: Samba FM 1"))
             self.assertTrue(amb.espera_registro("midia: abre " + f"http://127.0.0.1:{amb.porta}/fluxo/samba-01"))
             time.sleep(2)
             digita(ESC)
-            self.assertTrue(amb.espera_registro("fala: Rádio parada."))
-            digita(ESC)
             prompt = "escreve: Entre com os dados para a pesquisa de rádios:"
             self.assertTrue(amb.espera_registro(prompt, 2), amb.registro_linhas()[-20:])
+            # na pergunta da pesquisa a rádio segue tocando: o som dela continua chegando ao WAV
+            antes = amostras_do_wav(amb.wav)
+            time.sleep(2)
+            self.assertGreater(amostras_mudadas(antes, amostras_do_wav(amb.wav)), 22050, "a rádio segue na pesquisa")
+            # Ctrl+P é da rádio (não chega ao campo): ela para
+            digita("\x10")
+            self.assertTrue(amb.espera_registro("fala: Rádio parada."))
+            time.sleep(0.5)
+            parada = amostras_do_wav(amb.wav)
+            time.sleep(1)
+            self.assertEqual(amostras_mudadas(parada, amostras_do_wav(amb.wav)), 0, "a rádio parou")
             digita("\n")
             self.assertEqual(p.wait(timeout=60), 0)
         finally:
@@ -187,12 +229,15 @@ class Aplicativo(unittest.TestCase):
                 p.wait()
             p.stdin.close()
             saida.close()
-        # um só registro, na ordem: o aplicativo, o redato, de novo o aplicativo
+        # um só registro, na ordem: a pesquisa, o relatório, a rádio, de novo a pesquisa e a rádio parada
         linhas = amb.registro_linhas()
         ordem = [linhas.index("escreve: Mostrando resultado."), linhas.index("titulo: redato - radios.info"),
-                 linhas.index(primeira), linhas.index("fala: Samba FM 1"), linhas.index("fala: Rádio parada."),
-                 len(linhas) - 1 - linhas[::-1].index(prompt)]
+                 linhas.index(primeira), linhas.index("fala: Samba FM 1"),
+                 len(linhas) - 1 - linhas[::-1].index(prompt), linhas.index("fala: Rádio parada.")]
         self.assertEqual(ordem, sorted(ordem), linhas)
+        # o nome da estação é dito uma vez; o título da janela o leva enquanto ela toca
+        self.assertEqual(linhas.count("fala: Samba FM 1"), 1, linhas)
+        self.assertIn("titulo: redato - radios.info - Samba FM 1", linhas)
 
     def test_jazz_tres_paginas_sem_m3u(self):
         codigo, saida = self.amb.roda(f"jazz\nn\n{ESC}\n")

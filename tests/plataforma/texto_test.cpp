@@ -61,3 +61,10 @@ TEST(Texto, NumeroDeConfiguracaoLeDigitosAteODefeito) {
     EXPECT_EQ(numeroConfig("$10"), 16);
     EXPECT_EQ(numeroConfig(""), 0);
 }
+
+TEST(ChaveBusca, SemAcentosEmMaiusculas) {
+    EXPECT_EQ(chaveBusca("S\xE3o Paulo, Bras\xEDlia, A\xC7\xC3O, \xFC\xF1\xFF\x9A"), "SAO PAULO, BRASILIA, ACAO, UNYS");
+    // um byte por caractere: as posições valem no texto original
+    std::string t = "Cl\xE1ssicos do Rock";
+    EXPECT_EQ(chaveBusca(t).size(), t.size());
+}

@@ -1,7 +1,7 @@
 // Enter numa rádio do relatório toca a transmissão (uma rádio de teste em
 // 127.0.0.1 manda um tom de 1000 Hz sem fim, com títulos); o som vai para o
-// mesmo WAV da fala. A rádio segue tocando enquanto o usuário anda; Ctrl+P e
-// Esc a param; uma rádio que não conecta é dita.
+// mesmo WAV da fala. A rádio segue tocando enquanto o usuário anda; Ctrl+P a
+// para; uma rádio que não conecta é dita; Esc sai com ela tocando.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -122,7 +122,6 @@ TEST(RadioNoRedato, EnterTocaAndaParaEDizOQueNaoConecta) {
     ASSERT_TRUE(falou("2. Sem Conexão"));
     p.envia(t::enter);
     ASSERT_TRUE(falou("Não foi possível conectar à rádio.")) << leArquivo(registro);
-    // Esc com a rádio tocando: para; o segundo Esc sai
     p.envia(t::ctrlAcima);
     ASSERT_TRUE(falou("1. Estação Um", 2));
     size_t titulos = 0;
@@ -130,8 +129,7 @@ TEST(RadioNoRedato, EnterTocaAndaParaEDizOQueNaoConecta) {
     p.envia(t::enter);
     ASSERT_TRUE(falou("Estação Um", 2));
     ASSERT_TRUE(falou("Faixa ", titulos + 1)) << leArquivo(registro);
-    p.envia(t::esc);
-    ASSERT_TRUE(falou("Rádio parada.", 2));
+    // Esc sai com a rádio tocando (o fim do programa a cala)
     p.envia(t::esc);
     int st = p.termina();
     ASSERT_TRUE(WIFEXITED(st)) << leArquivo(registro);

@@ -70,13 +70,6 @@ TEST(LeArquivoTexto, RecusaOQueNaoEhArquivoSemPrender) {
     EXPECT_EQ(motivo, "o arquivo n\xE3o existe");
 }
 
-TEST(ChaveBusca, SemAcentosEmMaiusculas) {
-    EXPECT_EQ(chaveBusca("S\xE3o Paulo, Bras\xEDlia, A\xC7\xC3O, \xFC\xF1\xFF\x9A"), "SAO PAULO, BRASILIA, ACAO, UNYS");
-    // um byte por caractere: as posições valem no texto original
-    std::string t = "Cl\xE1ssicos do Rock";
-    EXPECT_EQ(chaveBusca(t).size(), t.size());
-}
-
 const Linhas relatorio = {
     "Sintoniza - dados encontrados na pesquisa por rock",  // 0
     "",                                                     // 1

@@ -1,10 +1,12 @@
-// Os leitores de Ouvira.ini: a pasta, a leitura direta e a expandida.
+// Os leitores de Ouvira.ini (a pasta, a leitura direta e a expandida) e a
+// gravação de uma chave no arquivo que eles leem.
 #include "platform/config/config.h"
 
 #include <cstdlib>
 
 #include "platform/ambiente/ambiente.h"
 #include "platform/caminhos/caminhos.h"
+#include "platform/ini/gravaIni.h"
 #include "platform/ini/ini.h"
 #include "platform/perfil/perfil.h"
 #include "platform/texto/texto.h"
@@ -24,12 +26,16 @@ std::string pastaDoPrograma() {
     return caminhoWindows(barra == std::string::npos ? "." : exe.substr(0, barra));
 }
 
-std::string leOuvira(const std::string& pastaWin, std::string_view secao, std::string_view chave,
-                     std::string_view padrao, size_t tamanho) {
+std::string arquivoOuvira(const std::string& pastaWin) {
     std::string arquivo = pastaWin;
     if (!arquivo.empty() && arquivo.back() != '\\') arquivo += '\\';
     arquivo += "Ouvira.ini";
-    return leIni(caminhoHost(arquivo), secao, chave, padrao, tamanho);
+    return caminhoHost(arquivo);
+}
+
+std::string leOuvira(const std::string& pastaWin, std::string_view secao, std::string_view chave,
+                     std::string_view padrao, size_t tamanho) {
+    return leIni(arquivoOuvira(pastaWin), secao, chave, padrao, tamanho);
 }
 
 std::string pastaWindowsWin() { return "C:\\windows"; }
@@ -97,4 +103,26 @@ std::string leConfig(std::string_view secao, std::string_view chave) {
         v = v.substr(0, pos) + pgm + v.substr(pos + 1);
     }
     return v;
+}
+
+bool gravaConfig(Config id, std::string_view valorAnsi, std::string& erro, std::string_view sufixo) {
+    const ChaveConfig& c = chaveConfig(id);
+    std::string chave = c.chave;
+    if (c.comSufixo) chave += sufixo;
+    // o arquivo que leConfig(id) lê primeiro
+    std::string arquivo;
+    if (perfil.configLegado) {
+        arquivo = arquivoOuvira(pastaConfig());
+    } else {
+        arquivo = arquivoOuvira(pastaWindowsWin());
+        if (c.leituraAnterior == LeituraConfig::expandida) {
+            std::string expandida = arquivoOuvira(pastaOuviraAnterior());
+            if (existeArquivoHost(expandida)) arquivo = expandida;
+        }
+    }
+    if (arquivo.empty()) {
+        erro = ansi("a pasta das configurações não está num drive mapeado");
+        return false;
+    }
+    return gravaIni(arquivo, c.secao, chave, valorAnsi, erro);
 }

@@ -46,7 +46,7 @@ enum class Config : uint8_t {
     // MARELATTS: o motor português
     bancoMbrola, baseMotor, pastaMotor,
     // ROTIX e SINTONIZA
-    dirRotix, servidorAberto, site, dominio, diretorio, leitor,
+    dirRotix, servidorAberto, site, dominio, diretorio, leitor, pais, falaTitulos,
     total
 };
 
@@ -83,3 +83,9 @@ std::string leConfig(Config id, std::string_view sufixo = {});
 int32_t leConfigNumero(Config id, std::string_view sufixo = {});
 // Sim ou não, pelo tipo da chave (sim ou naoN); vazia: o padrão.
 bool leConfigSim(Config id, std::string_view sufixo = {});
+
+// Grava a chave (valor em ANSI) no Ouvira.ini que leConfig lê nesta
+// construção, sem tocar no resto dele; sem nenhum, cria o da construção (o do
+// AppData na atual, o da pasta do Windows na anterior). Falso: erro diz por quê
+// e nada foi gravado.
+bool gravaConfig(Config id, std::string_view valorAnsi, std::string& erro, std::string_view sufixo = {});

@@ -109,6 +109,10 @@ constexpr ChaveConfig tabela[] = {
      "o diretório de rádios pesquisado"},
     {Config::leitor, "SINTONIZA", "LEITOR", false, E, E, 256, T::texto, "", nullptr,
      "outro visualizador para o relatório"},
+    {Config::pais, "SINTONIZA", "PAIS", false, E, E, 256, T::texto, "", nullptr,
+     "o país padrão da pesquisa no diretório aberto (vazio: todos)"},
+    {Config::falaTitulos, "SINTONIZA", "FALATITULOS", false, E, E, 256, T::naoN, "S", nullptr,
+     "títulos da transmissão ditos quando mudam"},
 };
 // clang-format on
 

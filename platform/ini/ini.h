@@ -29,5 +29,5 @@ bool existeArquivoHost(const std::string& caminhoHost);
 
 // Quantas vezes um arquivo INI foi lido do disco (testes).
 size_t leiturasIni();
-// Esquece os arquivos já lidos (testes).
+// Esquece os arquivos já lidos (testes; gravaIni depois de trocar um arquivo).
 void esqueceIni();

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -283,19 +284,46 @@ std::string mensagemErroDiretorio(ErroDiretorio erro) {
     }
 }
 
-void contaCliqueAberto(const std::string& enderecoAnsi) {
+namespace {
+
+// A linha de cliques.txt do endereço: o uuid e o servidor que o deu.
+bool cliqueDoEndereco(const std::string& enderecoAnsi, std::string& uuid, std::string& servidor) {
     std::ifstream f(arquivoCliques(), std::ios::binary);
     std::string linha;
     while (std::getline(f, linha)) {
         size_t a = linha.find('\t');
         size_t b = a == std::string::npos ? a : linha.find('\t', a + 1);
-        if (b == std::string::npos || linha.compare(0, a, enderecoAnsi) != 0 || a != enderecoAnsi.size()) continue;
-        std::string uuid = linha.substr(a + 1, b - a - 1), servidor = linha.substr(b + 1);
-        // o clique não pode segurar quem toca a rádio: prazo curto, nada falado
-        std::string temporario = caminhoHost(temporarioPara(""));
-        trazDaRedeCalado(servidor + "/json/url/" + codificaUrl(uuid), temporarioPara(""), agenteDiretorio(),
-                         limiteCliqueMs);
-        std::remove(temporario.c_str());
-        return;
+        if (b == std::string::npos || a != enderecoAnsi.size() || linha.compare(0, a, enderecoAnsi) != 0) continue;
+        uuid = linha.substr(a + 1, b - a - 1);
+        servidor = linha.substr(b + 1);
+        return true;
     }
+    return false;
+}
+
+// O clique não pode segurar quem toca a rádio: prazo curto, nada falado.
+void pedeClique(const std::string& servidor, const std::string& uuid) {
+    std::string temporario = temporarioPara("");
+    trazDaRedeCalado(servidor + "/json/url/" + codificaUrl(uuid), temporario, agenteDiretorio(), limiteCliqueMs);
+    std::remove(caminhoHost(temporario).c_str());
+}
+
+}  // namespace
+
+void contaCliqueAberto(const std::string& enderecoAnsi) {
+    std::string uuid, servidor;
+    if (cliqueDoEndereco(enderecoAnsi, uuid, servidor)) pedeClique(servidor, uuid);
+}
+
+std::string uuidAberto(const std::string& enderecoAnsi) {
+    std::string uuid, servidor;
+    return cliqueDoEndereco(enderecoAnsi, uuid, servidor) ? uuid : std::string();
+}
+
+void contaCliquePorUuid(const std::string& uuid) {
+    if (uuid.empty()) return;
+    for (unsigned char c : uuid)
+        if (!std::isxdigit(c) && c != '-') return;
+    std::vector<std::string> servidores = servidoresAbertos();
+    if (!servidores.empty()) pedeClique(servidores.front(), uuid);
 }

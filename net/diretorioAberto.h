@@ -1,7 +1,8 @@
 // diretorioAberto: o diretório aberto de rádios (a API JSON pública do Radio
 // Browser). Acha os servidores, pesquisa por nome e por etiqueta, junta as
 // respostas e escreve a lista de rádios no formato do relatório; conta o
-// clique de uma rádio tocada, como o diretório pede aos programas.
+// clique de uma rádio tocada (pelo endereço, de uma rádio da última pesquisa,
+// ou pelo uuid), como o diretório pede aos programas.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -61,6 +62,15 @@ std::string mensagemErroDiretorio(ErroDiretorio erro);
 // Conta o clique da rádio cujo endereço é este, quando ela veio da última
 // pesquisa do diretório aberto (de qualquer programa nosso); senão nada.
 void contaCliqueAberto(const std::string& enderecoAnsi);
+
+// O uuid da rádio cujo endereço (ANSI) é este na última pesquisa do
+// diretório aberto; vazio quando ela não veio de lá.
+std::string uuidAberto(const std::string& enderecoAnsi);
+
+// Conta o clique da rádio deste uuid (guardado numa lista) no primeiro
+// servidor de servidoresAbertos(), com o mesmo prazo curto e calado. Um uuid
+// vazio ou com algo fora de [0-9a-fA-F-] não pede nada.
+void contaCliquePorUuid(const std::string& uuid);
 
 // --- testes --------------------------------------------------------------------
 // O agente (User-Agent) dos pedidos ao diretório.

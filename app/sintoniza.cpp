@@ -4,8 +4,10 @@
 #include <string>
 
 #include "app/instalacao.h"
+#include "app/listaRadios.h"
 #include "app/partida.h"
 #include "app/script_embutido.h"
+#include "console/ovEditor.h"
 #include "interpreter/rxplus.h"
 #include "platform/ambiente/ambiente.h"
 #include "platform/caminhos/caminhos.h"
@@ -44,6 +46,8 @@ int main(int argc, char** argv) {
     rodaScript(nomePrograma(), "sintoniza", linhas, opcoes().parametros, [] {
         preparaDriveC();
         entregaConfiguracoes();
+        // o F2 das rádios no campo da pesquisa
+        defineTeclasDoEditor(teclaListaRadios);
         std::string arquivo;
         if (!utf8ParaAnsi(arquivoConfiguracoes(), arquivo)) arquivo = arquivoConfiguracoes();
         atribui(variavelNomeada("ARQCONFIG"), arquivo);

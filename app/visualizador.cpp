@@ -9,9 +9,12 @@
 #include <cerrno>
 #include <cstring>
 
+#include "app/listaRadios.h"
+#include "automation/estacoesSalvas.h"
 #include "automation/radioFalada.h"
 #include "console/OvCrt.h"
 #include "console/ovEditor.h"
+#include "net/diretorioAberto.h"
 #include "platform/laco/laco.h"
 #include "platform/teclas/codigos.h"
 #include "platform/teclas/teclas.h"
@@ -322,7 +325,17 @@ void trataEnter() {
     EstacaoRelatorio e = estacaoNaLinha(V.linhas, V.atual);
     if (!e.achou) return fala(ansi("Nenhuma rádio nesta linha."));
     if (!e.encontrada || e.endereco.empty()) return fala(e.nome + ansi(": streaming não encontrado."));
-    tocaEstacaoFalada({e.nome, e.endereco, ""});
+    tocaEstacaoFalada({e.nome, e.endereco, uuidAberto(e.endereco)});
+}
+
+// Ctrl+D: a rádio do registro entra nos favoritos, ou sai quando já está lá.
+void favorita() {
+    EstacaoRelatorio e = estacaoNaLinha(V.linhas, V.atual);
+    if (!e.achou) return fala(ansi("Nenhuma rádio nesta linha."));
+    if (!e.encontrada || e.endereco.empty()) return fala(e.nome + ansi(": streaming não encontrado."));
+    MudancaFavoritos m = alternaFavorito({e.nome, e.endereco, uuidAberto(e.endereco)});
+    if (!m.gravou) return fala(m.erro);
+    fala(e.nome + ansi(m.acrescentada ? " adicionada aos favoritos." : " retirada dos favoritos."));
 }
 
 void trata(const TeclaTomada& t) {
@@ -352,6 +365,7 @@ void trata(const TeclaTomada& t) {
         case teclaControle::enter: return trataEnter();
         case teclaControle::esc: V.sair = true; return;
         case teclaControle::ctrl('F'): return novaBusca();
+        case teclaControle::ctrl('D'): return favorita();
         case teclaControle::ctrl('K'):
         case teclaControle::ctrl('L'): return posicao();
         case teclaControle::ctrl('P'):
@@ -391,6 +405,7 @@ bool tomaTecla(uint8_t codigo, bool estendida, uint8_t mods) {
         switch (codigo) {
             case teclaControle::enter: case teclaControle::esc:
             case teclaControle::ctrl('F'): case teclaControle::ctrl('K'): case teclaControle::ctrl('L'):
+            case teclaControle::ctrl('D'):
             case teclaControle::ctrl('P'): case teclaControle::ctrl('T'): case '+':
             case teclaControle::retrocesso: case teclaControle::ctrl('V'):
                 quer = true;
@@ -548,6 +563,7 @@ void defineTexto(std::vector<std::string> linhas, const std::string& nome) {
 void visualiza() {
     V.sair = false;
     defineAoMudarRadio([] { desenhaEstado(); });
+    TomaTecla teclasAntes = defineTeclasDoEditor(teclaListaRadios);
     V.topo = V.atual / linhasPagina * linhasPagina;
     desenhaPagina();
     vaiPara(V.atual, V.coluna);
@@ -563,6 +579,7 @@ void visualiza() {
         else if (fim != 0) bip();  // tecla que nem o editor nem o visualizador usam
     }
     defineAoMudarRadio(nullptr);
+    defineTeclasDoEditor(teclasAntes);
 }
 
 void trataTeclaVisualizador(uint8_t codigo, bool estendida, uint8_t mods) { trata({codigo, estendida, mods}); }

@@ -30,15 +30,15 @@ void limpa() {
     estacao = {};
 }
 
-}  // namespace
-
-bool tocaRadio(const std::string& endereco, std::string& erro) {
-    paraRadio();
+// Começa a tocar; devolve falso quando nada começou (o erro de uma lista
+// baixada que não deu em nada vira aviso, como os outros da conexão).
+bool comeca(const std::string& endereco, std::string& erro) {
+    if (idRadio) fechaMidia(idRadio);
+    limpa();
     aoReiniciarMidia(limpa);
     bool erroDeLista = false;
     int id = abreMidia(endereco, erro, aoAviso, &erroDeLista);
     if (!id) {
-        // uma lista baixada que não deu em nada é avisada como os outros erros da conexão
         if (erroDeLista) {
             empilhaAviso(TipoAvisoMidia::erro, erro);
             return true;
@@ -47,6 +47,13 @@ bool tocaRadio(const std::string& endereco, std::string& erro) {
     }
     idRadio = id;
     tocaMidia(id);
+    return true;
+}
+
+}  // namespace
+
+bool tocaRadio(const std::string& endereco, std::string& erro) {
+    if (!comeca(endereco, erro)) return false;
     contaCliqueAberto(endereco);
     return true;
 }
@@ -57,7 +64,10 @@ void paraRadio() {
 }
 
 bool tocaEstacao(const EstacaoRadio& e, std::string& erro) {
-    if (!tocaRadio(e.endereco, erro)) return false;
+    if (!comeca(e.endereco, erro)) return false;
+    // uma rádio dos favoritos ou dos recentes traz o uuid; a do relatório, o endereço
+    if (e.uuid.empty()) contaCliqueAberto(e.endereco);
+    else contaCliquePorUuid(e.uuid);
     estacao = e;
     return true;
 }

@@ -2,7 +2,9 @@
 // nome da estação no título.
 #include "automation/radioFalada.h"
 
+#include "automation/estacoesSalvas.h"
 #include "console/OvCrt.h"
+#include "platform/config/config.h"
 #include "platform/saida/saida.h"
 #include "platform/teclas/codigos.h"
 #include "platform/teclas/teclas.h"
@@ -12,7 +14,7 @@
 namespace {
 
 bool instalada = false;
-bool falaTitulos = true;
+bool falaTitulos = true;  // FALATITULOS, lida na primeira rádio
 std::string emissoraDita, tituloDito;
 void (*aoMudar)() = nullptr;
 
@@ -68,6 +70,7 @@ bool teclaDaRadio(uint8_t codigo, bool estendida, uint8_t) {
 void instala() {
     if (instalada) return;
     instalada = true;
+    falaTitulos = leConfigSim(Config::falaTitulos);
     defineFiltroTeclas(teclaDaRadio);
     defineAoEsperarTecla(falaAvisos);
     // Alt+F4 e a caixa de fechar também calam a rádio, antes de a saída de som fechar
@@ -88,6 +91,8 @@ bool tocaEstacaoFalada(const EstacaoRadio& e) {
         return false;
     }
     fala(e.nome);
+    tocouEstacao({e.nome, e.endereco, e.uuid});
+    if (std::string aviso = avisoPendente(); !aviso.empty()) fala(aviso);
     return true;
 }
 

@@ -17,5 +17,5 @@ std::string nomeTocando();
 // Quem mostra a rádio (a linha de estado do visualizador) é chamado quando
 // ela começa, para ou cai. nullptr desliga.
 void defineAoMudarRadio(void (*aviso)());
-// Títulos da transmissão ditos quando mudam (ligado no começo).
+// Títulos da transmissão ditos quando mudam (no começo, o FALATITULOS do Ouvira.ini).
 void defineFalaTitulos(bool ligado);

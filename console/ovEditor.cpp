@@ -16,6 +16,10 @@
 
 namespace {
 
+// As teclas que o programa atende em todo campo (antes do editor e de quem lê).
+TomaTecla teclasDoPrograma = nullptr;
+
+
 
 bool ehDigito(unsigned char c) { return c >= '0' && c <= '9'; }
 bool ehLetra(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 128; }
@@ -81,6 +85,7 @@ public:
                     k = k2;
                 }
             }
+            if (teclasDoPrograma && teclasDoPrograma(k, estendida, mods)) continue;
             if (toma_ && toma_(k, estendida, mods)) return termina(0);
             int fim = estendida ? trataEstendida(k, mods) : trataSimples(k);
             if (fim >= 0) return termina(static_cast<uint8_t>(fim));
@@ -542,6 +547,12 @@ private:
 };
 
 }  // namespace
+
+TomaTecla defineTeclasDoEditor(TomaTecla teclas) {
+    TomaTecla anteriores = teclasDoPrograma;
+    teclasDoPrograma = teclas;
+    return anteriores;
+}
 
 uint8_t editaCampo(std::string& texto, int coluna, int linha, bool editavel, int largura, int max) {
     Edicao e(texto, coluna, linha, editavel, largura, max);

@@ -17,6 +17,10 @@ uint8_t editaCampo(std::string& texto, int coluna, int linha, bool editavel, int
 using TomaTecla = bool (*)(uint8_t codigo, bool estendida, uint8_t mods);
 uint8_t percorreCampo(const std::string& texto, int coluna, int linha, int largura, int max, int& cursor,
                       TomaTecla tomaTecla);
+// Teclas que o programa atende em todo campo, antes do editor e de quem o
+// chamou (o F2 das rádios): a tecla que a rotina toma é consumida e o campo
+// continua. Devolve a rotina anterior; nullptr desliga.
+TomaTecla defineTeclasDoEditor(TomaTecla teclas);
 // editaCampo com largura 79 - coluna.
 uint8_t editaLinha(std::string& texto, int coluna, int linha, bool editavel, int max);
 // Lê uma linha falada na posição do cursor (máximo 255); Esc dá o texto vazio.

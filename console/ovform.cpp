@@ -15,7 +15,6 @@
 
 namespace {
 
-
 struct Lista {
     int esquerda = 1, topo = 1, direita = 1, base = 1;
     std::vector<std::string> itens;    // o que aparece
@@ -23,6 +22,7 @@ struct Lista {
     std::vector<uint8_t> marcas;
     int atual = 0;
     int primeiroVisivel = 0;
+    std::vector<uint8_t> fimTambem;  // estendidas a mais que terminam a escolha
     int linhas() const { return base - topo + 1; }
     int largura() const { return direita - esquerda + 1; }
     int total() const { return static_cast<int>(itens.size()); }
@@ -46,9 +46,10 @@ void desenha(Lista& l, uint8_t entrada) {
     }
 }
 
-bool terminaEscolha(uint8_t k) {
+bool terminaEscolha(const Lista& l, uint8_t k) {
     return (k >= teclaEstendida::f1 && k <= teclaEstendida::f12) || k == teclaEstendida::esquerda ||
-           k == teclaEstendida::direita || (k >= teclaEstendida::ctrlF1 && k <= teclaEstendida::ctrlF12);
+           k == teclaEstendida::direita || (k >= teclaEstendida::ctrlF1 && k <= teclaEstendida::ctrlF12) ||
+           std::find(l.fimTambem.begin(), l.fimTambem.end(), k) != l.fimTambem.end();
 }
 
 }  // namespace
@@ -77,6 +78,10 @@ std::string listaItem(int posicao, uint8_t& marca) {
 }
 
 int listaTotal() { return lista ? lista->total() : 0; }
+
+void listaTerminaTambemCom(std::vector<uint8_t> estendidas) {
+    if (lista) lista->fimTambem = std::move(estendidas);
+}
 
 EscolhaLista listaEscolhe(int primeiro, bool anuncia) {
     EscolhaLista r;
@@ -149,7 +154,7 @@ EscolhaLista listaEscolhe(int primeiro, bool anuncia) {
                     revisaTela();
                     continue;
                 }
-                if (terminaEscolha(k2)) {
+                if (terminaEscolha(l, k2)) {
                     r.estendida = k2;
                     break;
                 }

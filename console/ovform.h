@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 constexpr int maximoItensLista = 60000;
 
@@ -14,6 +15,9 @@ bool listaAdiciona(const std::string& texto);
 // Texto e marca do item (base 1); vazio e 0 fora da lista.
 std::string listaItem(int posicao, uint8_t& marca);
 int listaTotal();
+// Teclas estendidas (segundos códigos) que também terminam a escolha desta
+// lista, além das de sempre (a lista das rádios toma o Delete).
+void listaTerminaTambemCom(std::vector<uint8_t> estendidas);
 
 struct EscolhaLista {
     int item = 0;              // base 1; 0 antes do primeiro, total + 1 depois do último

@@ -3,7 +3,7 @@
 
 Serve em 127.0.0.1, com HTTPS (e HTTP simples na mesma porta: o primeiro byte
 diz se a conexão começa um aperto de mão TLS):
-  /json/stations/search?name=..|tag=..&hidebroken=true&order=clickcount&reverse=true&limit=N
+  /json/stations/search?name=..|tag=..[&countrycode=BR]&hidebroken=true&order=clickcount&reverse=true&limit=N
   /json/url/UUID      (conta o clique da rádio)
   /json/servers       (a lista de servidores: só este)
 
@@ -83,6 +83,8 @@ class Diretorio(ServidorLocal):
                 achadas = [e for e in achadas if nome in sem_acentos(e["name"])]
             if tag:
                 achadas = [e for e in achadas if any(tag in sem_acentos(t) for t in e["tags"].split(","))]
+            if um("countrycode"):
+                achadas = [e for e in achadas if e.get("countrycode", "").upper() == um("countrycode").upper()]
             if um("hidebroken") == "true":
                 achadas = [e for e in achadas if e["lastcheckok"] == 1]
             if um("order") == "clickcount":

@@ -129,6 +129,15 @@ std::string temporarioPara(const std::string& arquivoListaWin) {
     return caminhoWindows(pasta + "/sintoniza-clique-" + std::to_string(getpid()) + ".json");
 }
 
+// O país padrão da pesquisa (PAIS): duas letras viram o filtro countrycode;
+// vazio, "TODOS" ou outra coisa: todos os países.
+std::string filtroPais(const std::string& valor) {
+    std::string v = maiusculas(apara(valor));
+    if (v.size() != 2 || !std::isalpha(static_cast<unsigned char>(v[0])) || !std::isalpha(static_cast<unsigned char>(v[1])))
+        return {};
+    return "&countrycode=" + v;
+}
+
 }  // namespace
 
 std::string agenteDiretorio() { return "Sintoniza/2020.1"; }
@@ -231,6 +240,7 @@ ErroDiretorio pesquisaDiretorioAberto(const std::string& textoAnsi, const std::s
     total = 0;
     std::vector<std::string> servidores = servidoresAbertos();
     const std::string consulta = codificaUrl(ansiParaUtf8(textoAnsi));
+    const std::string pais = filtroPais(leConfig(Config::pais));
     const std::string temporario = temporarioPara(arquivoLista);
     size_t atual = 0;
     bool respondeuMal = false;
@@ -239,7 +249,7 @@ ErroDiretorio pesquisaDiretorioAberto(const std::string& textoAnsi, const std::s
         for (; atual < servidores.size(); ++atual) {
             std::string corpo;
             std::string url = servidores[atual] + "/json/stations/search?" + campo + "=" + consulta +
-                              "&hidebroken=true&order=clickcount&reverse=true&limit=" +
+                              pais + "&hidebroken=true&order=clickcount&reverse=true&limit=" +
                               std::to_string(maximoEstacoesAbertas);
             if (!baixa(url, temporario, corpo)) continue;
             if (leEstacoesJson(corpo, estacoes)) return true;

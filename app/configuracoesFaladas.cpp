@@ -149,7 +149,7 @@ void escolheOpcao(const Configuracao& c) {
     const Opcao& escolhida = o[static_cast<size_t>(e.item - 1)];
     grava(escolhida);
     c.aplica(escolhida);
-    fala(ansi(c.nome) + ": " + escolhida.nome);
+    // a lista das configurações volta dizendo o item com o valor novo (na voz nova)
 }
 
 }  // namespace

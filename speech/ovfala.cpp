@@ -300,6 +300,7 @@ void iniciaFala(int vel, const std::string& pastaSonsArg) {
     if (vel <= 0) vel = numeroConfig(leConfig(Config::velocidade));
     if (vel <= 0 || vel > 5) vel = numeroConfig(padraoConfig(Config::velocidade));
     velocidade = vel;
+    registra("voz", "velocidade " + std::to_string(vel));
     // 4, 5. parâmetros e sintetizador de difones
     leParametrosVelocidade();
     int erro = iniciaDifones();

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -53,9 +54,15 @@ protected:
     std::string pasta, raiz, registro, relatorio, saida;
 };
 
+// O registro sem as linhas da voz ("voz: velocidade 3", a cada partida da fala).
+std::vector<std::string> semVoz(std::vector<std::string> l) {
+    l.erase(std::remove_if(l.begin(), l.end(), [](const std::string& x) { return x.rfind("voz: ", 0) == 0; }), l.end());
+    return l;
+}
+
 TEST_F(Redato, LinhasPalavrasCaracteresEPosicao) {
     auto p = abre(relatorio);
-    EXPECT_EQ(p->registro()[0], "titulo: redato - radios.info");
+    EXPECT_EQ(semVoz(p->registro())[0], "titulo: redato - radios.info");
     EXPECT_EQ(p->desdeAMarca(), Falas{primeira});
     EXPECT_EQ(ouve(*p, t::abaixo), Falas{"em branco"});
     EXPECT_EQ(ouve(*p, t::abaixo), Falas{"Modelo do documento:"});
@@ -199,7 +206,7 @@ TEST_F(Redato, UsaAsEscolhasDoProgramaPai) {
     ASSERT_TRUE(p.esperaRegistro("fala: ", 1)) << leArquivo(registro);
     p.tecla(t::esc);
     EXPECT_NE(p.termina(), -1);
-    std::vector<std::string> l = p.registro();
+    std::vector<std::string> l = semVoz(p.registro());
     ASSERT_GE(l.size(), 3u);
     EXPECT_EQ(l[0], "pai: antes");
     EXPECT_EQ(l[1], "titulo: redato - acao.txt");

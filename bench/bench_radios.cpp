@@ -1,0 +1,255 @@
+// Medidas das rádios do usuário, neste processo (frente texto, som nulo):
+// - BM_F2AtePrimeiraFala: do F2 até o primeiro som da lista (o anúncio dos
+//   favoritos), com 500 favoritos num arquivo mudado antes de cada F2 (a lista
+//   é lida de novo, desenhada e falada); o tocador da medida só anota a hora;
+// - BM_EnterNoRelatorio e BM_EnterNoFavorito: de Enter numa rádio (na linha do
+//   relatório, ou na lista do F2 já aberta: as teclas Abaixo e Enter esperam
+//   no buffer) até a primeira amostra da transmissão entregue à saída, numa
+//   rádio MP3 sem fim servida em 127.0.0.1 (tests/midia/servidor_midia.py).
+#include <benchmark/benchmark.h>
+#include <gst/gst.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utime.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "app/listaRadios.h"
+#include "app/visualizador.h"
+#include "automation/estacoesSalvas.h"
+#include "automation/midia.h"
+#include "automation/radio.h"
+#include "bench/apoio_bench.h"
+#include "console/OvCrt.h"
+#include "platform/ambiente/ambiente.h"
+#include "platform/audio/audio.h"
+#include "platform/caminhos/caminhos.h"
+#include "platform/laco/laco.h"
+#include "platform/teclas/codigos.h"
+#include "speech/ovfala.h"
+
+namespace {
+
+using Relogio = std::chrono::steady_clock;
+
+int64_t agoraNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Relogio::now().time_since_epoch()).count();
+}
+
+const std::string pasta = "/tmp/bench_radios_" + std::to_string(getpid());
+
+struct Limpa {
+    ~Limpa() {
+        std::error_code ec;
+        std::filesystem::remove_all(pasta, ec);
+    }
+} limpa;
+
+// A rádio de teste (um MP3 de 64 kbit/s feito agora), viva até o fim do processo.
+struct Radio {
+    std::string url;
+    pid_t pid = 0;
+    Radio() {
+        std::filesystem::create_directories(pasta);
+        gst_init(nullptr, nullptr);
+        std::string mp3 = pasta + "/radio.mp3";
+        GstElement* p = gst_parse_launch(("audiotestsrc freq=1000 num-buffers=130 ! audioconvert ! "
+                                          "lamemp3enc target=bitrate bitrate=64 cbr=true ! filesink location=" +
+                                          mp3).c_str(),
+                                         nullptr);
+        gst_element_set_state(p, GST_STATE_PLAYING);
+        GstBus* bus = gst_element_get_bus(p);
+        GstMessage* m = gst_bus_timed_pop_filtered(bus, 30 * GST_SECOND,
+                                                   GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+        if (m) gst_message_unref(m);
+        gst_object_unref(bus);
+        gst_element_set_state(p, GST_STATE_NULL);
+        gst_object_unref(p);
+        int tubo[2];
+        if (pipe(tubo) != 0) std::abort();
+        pid = fork();
+        if (pid == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            dup2(tubo[1], 1);
+            close(tubo[0]);
+            close(tubo[1]);
+            execlp("python3", "python3", REPO "/tests/midia/servidor_midia.py", mp3.c_str(), mp3.c_str(), "3600",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(tubo[1]);
+        FILE* f = fdopen(tubo[0], "r");
+        int porta = 0;
+        char linha[64] = {};
+        if (f && std::fgets(linha, sizeof linha, f)) std::sscanf(linha, "porta %d", &porta);
+        url = "http://127.0.0.1:" + std::to_string(porta) + "/radio.mp3";
+    }
+    ~Radio() {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+Radio& radio() {
+    static Radio r;
+    return r;
+}
+
+// O console texto, a fala com o kit da construção e as pastas da medida.
+void prepara() {
+    static bool pronto = false;
+    if (pronto) return;
+    pronto = true;
+    std::filesystem::create_directories(pasta + "/c");
+    std::filesystem::create_directories(pasta + "/dados/sintoniza");
+    setenv("XDG_DATA_HOME", (pasta + "/dados").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (pasta + "/cache").c_str(), 1);
+    defineRaiz(pasta + "/c");
+    opcoes().audio = "nulo";
+    escolheFrente(TipoConsole::texto);
+    iniciaJanela();
+    iniciaFala(0, "");
+}
+
+void gravaFavoritos(int quantos, const std::string& url) {
+    std::ofstream f(arquivoFavoritos(), std::ios::binary);
+    f << "#EXTM3U\n";
+    for (int i = 0; i < quantos; ++i)
+        f << "#EXTINF:-1,R\xC3\xA1" "dio de teste " << i + 1 << "\n" << url << (quantos > 1 ? "?n=" + std::to_string(i) : "") << "\n";
+}
+
+// --- F2 até a primeira fala ---------------------------------------------------------
+
+std::atomic<int64_t> horaDoSom{0};
+bool fechaNoSom = false;
+
+int anotaArquivo(const std::string&) {
+    if (!horaDoSom.load()) {
+        horaDoSom = agoraNs();
+        // a lista fecha logo depois de falar: Esc chega ao buffer
+        if (fechaNoSom) poeTecla(teclaControle::esc);
+    }
+    return 0;
+}
+int anotaMemoria(const uint8_t*, size_t) { return anotaArquivo(""); }
+bool nuncaTocando() { return false; }
+void nada() {}
+const TocadorFala anotador = {anotaArquivo, anotaMemoria, nuncaTocando, nada};
+
+void BM_F2AtePrimeiraFala(benchmark::State& st) {
+    SaidaCalada calada;
+    prepara();
+    gravaFavoritos(500, "http://127.0.0.1:9/radio.mp3");
+    defineTocadorFala(&anotador);
+    fechaNoSom = true;
+    for (auto _ : st) {
+        // o arquivo mudou por fora: a lista é lida de novo
+        utime(arquivoFavoritos().c_str(), nullptr);
+        reiniciaEstacoesSalvas();
+        horaDoSom = 0;
+        int64_t t0 = agoraNs();
+        abreListaRadios();
+        if (!horaDoSom.load()) {
+            st.SkipWithError("a lista não falou");
+            break;
+        }
+        st.SetIterationTime(static_cast<double>(horaDoSom.load() - t0) / 1e9);
+    }
+    fechaNoSom = false;
+    defineTocadorFala(nullptr);
+    st.SetLabel(std::to_string(favoritos().size()) + " favoritos");
+}
+BENCHMARK(BM_F2AtePrimeiraFala)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// --- Enter até a primeira amostra ---------------------------------------------------------
+
+std::atomic<int64_t> instante{0};
+std::atomic<bool> armado{false};
+
+void observa(size_t bytes) {
+    if (bytes > 0 && armado.exchange(false)) instante = agoraNs();
+}
+
+int64_t esperaAmostra() {
+    auto limite = Relogio::now() + std::chrono::seconds(10);
+    while (instante.load() == 0 && Relogio::now() < limite) {
+        processaMensagens();
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    return instante.load();
+}
+
+// Uma medida: toca (a função dada), espera a primeira amostra e para.
+template <typename Toca>
+void mede(benchmark::State& st, Toca toca) {
+    SaidaCalada calada;
+    prepara();
+    const std::string& url = radio().url;
+    defineObservadorFluxoAudio(observa);
+    defineTocadorFala(&anotador);
+    // a primeira vez carrega o GStreamer e o decodificador: fora da medida
+    std::string erro;
+    tocaRadio(url, erro);
+    esperaMs(300);
+    paraRadio();
+    for (auto _ : st) {
+        instante = 0;
+        armado = true;
+        int64_t t0 = agoraNs();
+        toca(url);
+        int64_t t1 = esperaAmostra();
+        if (!t1) {
+            st.SkipWithError("nenhuma amostra em 10 s");
+            break;
+        }
+        st.SetIterationTime(static_cast<double>(t1 - t0) / 1e9);
+        paraRadio();
+    }
+    defineTocadorFala(nullptr);
+    defineObservadorFluxoAudio(nullptr);
+    reiniciaMidia();
+}
+
+void BM_EnterNoRelatorio(benchmark::State& st) {
+    mede(st, [](const std::string& url) {
+        static bool texto = false;
+        if (!texto) {
+            defineTexto({"", "1. R\xE1" "dio de Teste", "Curitiba", "Rock", "+", url, ""}, "radios.info");
+            texto = true;
+        }
+        trataTeclaVisualizador(teclaControle::enter, false);
+    });
+}
+BENCHMARK(BM_EnterNoRelatorio)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_EnterNoFavorito(benchmark::State& st) {
+    mede(st, [](const std::string& url) {
+        static bool lista = false;
+        if (!lista) {
+            gravaFavoritos(1, url);
+            reiniciaEstacoesSalvas();
+            favoritos();
+            lista = true;
+        }
+        poeTecla(teclaEstendida::prefixo);
+        poeTecla(teclaEstendida::abaixo);
+        poeTecla(teclaControle::enter);
+        abreListaRadios();
+    });
+}
+BENCHMARK(BM_EnterNoFavorito)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -29,6 +29,7 @@
 
 #include "automation/midia.h"
 #include "automation/radio.h"
+#include "bench/radio_teste.h"
 #include "console/OvCrt.h"
 #include "platform/ambiente/ambiente.h"
 #include "platform/audio/audio.h"
@@ -58,62 +59,6 @@ int64_t esperaInstante(bool bombeiaMensagens) {
         std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
     return instante.load();
-}
-
-// A rádio de teste com um MP3 de 64 kbit/s feito agora; vive até o fim do processo.
-struct Radio {
-    std::string url;
-    pid_t pid = 0;
-    std::string pasta;
-    Radio() {
-        char modelo[] = "/tmp/bench_midia_XXXXXX";
-        pasta = mkdtemp(modelo);
-        gst_init(nullptr, nullptr);
-        std::string mp3 = pasta + "/radio.mp3";
-        GstElement* p = gst_parse_launch(("audiotestsrc freq=1000 num-buffers=130 ! audioconvert ! "
-                                          "lamemp3enc target=bitrate bitrate=64 cbr=true ! filesink location=" +
-                                          mp3).c_str(),
-                                         nullptr);
-        gst_element_set_state(p, GST_STATE_PLAYING);
-        GstBus* bus = gst_element_get_bus(p);
-        GstMessage* m = gst_bus_timed_pop_filtered(bus, 30 * GST_SECOND,
-                                                   GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
-        if (m) gst_message_unref(m);
-        gst_object_unref(bus);
-        gst_element_set_state(p, GST_STATE_NULL);
-        gst_object_unref(p);
-        int tubo[2];
-        if (pipe(tubo) != 0) std::abort();
-        pid = fork();
-        if (pid == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            dup2(tubo[1], 1);
-            close(tubo[0]);
-            close(tubo[1]);
-            execlp("python3", "python3", REPO "/tests/midia/servidor_midia.py", mp3.c_str(), mp3.c_str(), "3600",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(tubo[1]);
-        FILE* f = fdopen(tubo[0], "r");
-        int porta = 0;
-        char linha[64] = {};
-        if (f && std::fgets(linha, sizeof linha, f)) std::sscanf(linha, "porta %d", &porta);
-        url = "http://127.0.0.1:" + std::to_string(porta) + "/radio.mp3";
-    }
-    ~Radio() {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-        std::string cmd = "rm -rf '" + pasta + "'";
-        if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "não apagou %s\n", pasta.c_str());
-    }
-};
-
-Radio& radio() {
-    static Radio r;
-    return r;
 }
 
 void BM_TocaRadio(benchmark::State& st) {

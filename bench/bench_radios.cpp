@@ -7,10 +7,6 @@
 //   no buffer) até a primeira amostra da transmissão entregue à saída, numa
 //   rádio MP3 sem fim servida em 127.0.0.1 (tests/midia/servidor_midia.py).
 #include <benchmark/benchmark.h>
-#include <gst/gst.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <utime.h>
 
@@ -29,6 +25,7 @@
 #include "automation/midia.h"
 #include "automation/radio.h"
 #include "bench/apoio_bench.h"
+#include "bench/radio_teste.h"
 #include "console/OvCrt.h"
 #include "platform/ambiente/ambiente.h"
 #include "platform/audio/audio.h"
@@ -53,58 +50,6 @@ struct Limpa {
         std::filesystem::remove_all(pasta, ec);
     }
 } limpa;
-
-// A rádio de teste (um MP3 de 64 kbit/s feito agora), viva até o fim do processo.
-struct Radio {
-    std::string url;
-    pid_t pid = 0;
-    Radio() {
-        std::filesystem::create_directories(pasta);
-        gst_init(nullptr, nullptr);
-        std::string mp3 = pasta + "/radio.mp3";
-        GstElement* p = gst_parse_launch(("audiotestsrc freq=1000 num-buffers=130 ! audioconvert ! "
-                                          "lamemp3enc target=bitrate bitrate=64 cbr=true ! filesink location=" +
-                                          mp3).c_str(),
-                                         nullptr);
-        gst_element_set_state(p, GST_STATE_PLAYING);
-        GstBus* bus = gst_element_get_bus(p);
-        GstMessage* m = gst_bus_timed_pop_filtered(bus, 30 * GST_SECOND,
-                                                   GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
-        if (m) gst_message_unref(m);
-        gst_object_unref(bus);
-        gst_element_set_state(p, GST_STATE_NULL);
-        gst_object_unref(p);
-        int tubo[2];
-        if (pipe(tubo) != 0) std::abort();
-        pid = fork();
-        if (pid == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            dup2(tubo[1], 1);
-            close(tubo[0]);
-            close(tubo[1]);
-            execlp("python3", "python3", REPO "/tests/midia/servidor_midia.py", mp3.c_str(), mp3.c_str(), "3600",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(tubo[1]);
-        FILE* f = fdopen(tubo[0], "r");
-        int porta = 0;
-        char linha[64] = {};
-        if (f && std::fgets(linha, sizeof linha, f)) std::sscanf(linha, "porta %d", &porta);
-        url = "http://127.0.0.1:" + std::to_string(porta) + "/radio.mp3";
-    }
-    ~Radio() {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-};
-
-Radio& radio() {
-    static Radio r;
-    return r;
-}
 
 // O console texto, a fala com o kit da construção e as pastas da medida.
 void prepara() {

@@ -1,0 +1,68 @@
+// A rádio de teste das medidas: um MP3 de 64 kbit/s feito agora (um tom de
+// 1000 Hz), servido sem fim em 127.0.0.1 por tests/midia/servidor_midia.py.
+#pragma once
+#include <gst/gst.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+// Vive até o fim do processo; a pasta do MP3 é apagada no fim.
+struct RadioDeTeste {
+    std::string url;
+    pid_t pid = 0;
+    std::string pasta;
+    RadioDeTeste() {
+        char modelo[] = "/tmp/bench_radio_XXXXXX";
+        pasta = mkdtemp(modelo);
+        gst_init(nullptr, nullptr);
+        std::string mp3 = pasta + "/radio.mp3";
+        GstElement* p = gst_parse_launch(("audiotestsrc freq=1000 num-buffers=130 ! audioconvert ! "
+                                          "lamemp3enc target=bitrate bitrate=64 cbr=true ! filesink location=" +
+                                          mp3).c_str(),
+                                         nullptr);
+        gst_element_set_state(p, GST_STATE_PLAYING);
+        GstBus* bus = gst_element_get_bus(p);
+        GstMessage* m = gst_bus_timed_pop_filtered(bus, 30 * GST_SECOND,
+                                                   GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+        if (m) gst_message_unref(m);
+        gst_object_unref(bus);
+        gst_element_set_state(p, GST_STATE_NULL);
+        gst_object_unref(p);
+        int tubo[2];
+        if (pipe(tubo) != 0) std::abort();
+        pid = fork();
+        if (pid == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            dup2(tubo[1], 1);
+            close(tubo[0]);
+            close(tubo[1]);
+            execlp("python3", "python3", REPO "/tests/midia/servidor_midia.py", mp3.c_str(), mp3.c_str(), "3600",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(tubo[1]);
+        FILE* f = fdopen(tubo[0], "r");
+        int porta = 0;
+        char linha[64] = {};
+        if (f && std::fgets(linha, sizeof linha, f)) std::sscanf(linha, "porta %d", &porta);
+        url = "http://127.0.0.1:" + std::to_string(porta) + "/radio.mp3";
+    }
+    ~RadioDeTeste() {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        std::string cmd = "rm -rf '" + pasta + "'";
+        if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "não apagou %s\n", pasta.c_str());
+    }
+};
+
+inline RadioDeTeste& radio() {
+    static RadioDeTeste r;
+    return r;
+}

@@ -117,6 +117,7 @@ void destroiParaFechar() {
     if (!criada) return;
     descartaTeclas();
     defineFrenteAtiva(nullptr);
+    defineAcordador(nullptr);
     if (frente) frente->destroiParaSair();
     frente.reset();
     criada = false;
@@ -492,6 +493,7 @@ void terminaPrograma(int codigo) {
         defineVerificaInterrupcao(false);
     }
     defineFrenteAtiva(nullptr);
+    defineAcordador(nullptr);
     if (frente) frente->destroiParaSair();
     frente.reset();
     criada = false;
@@ -500,6 +502,7 @@ void terminaPrograma(int codigo) {
 
 void reiniciaConsole() {
     defineFrenteAtiva(nullptr);
+    defineAcordador(nullptr);
     if (frente) frente->destroi();
     frente.reset();
     criada = false;

@@ -14,7 +14,11 @@ std::mutex trava;
 std::deque<Mensagem> fila;
 std::atomic<bool> temMensagem{false};
 TratadorMensagem tratadores[4096] = {};
-std::atomic<void (*)()> acordador{nullptr};
+// Quem acorda a espera: chamado sob a sua trava, de modo que, quando
+// defineAcordador volta, ninguém mais está dentro do anterior (a frente que o
+// deu pode ser destruída).
+std::mutex travaAcordador;
+void (*acordador)() = nullptr;
 }  // namespace
 
 void postaMensagem(int id, intptr_t a, intptr_t b) {
@@ -23,7 +27,8 @@ void postaMensagem(int id, intptr_t a, intptr_t b) {
         fila.push_back({id, a, b});
         temMensagem = true;
     }
-    if (auto f = acordador.load()) f();
+    std::lock_guard<std::mutex> g(travaAcordador);
+    if (acordador) acordador();
 }
 
 void instalaTratador(int id, TratadorMensagem tratador) {
@@ -49,7 +54,10 @@ bool despachaMensagensPostadas() {
     return continua;
 }
 
-void defineAcordador(void (*acorda)()) { acordador = acorda; }
+void defineAcordador(void (*acorda)()) {
+    std::lock_guard<std::mutex> g(travaAcordador);
+    acordador = acorda;
+}
 
 void reiniciaMensagens() {
     std::lock_guard<std::mutex> g(trava);

@@ -29,7 +29,9 @@ bool despachaMensagensPostadas();
 // Há mensagens postadas esperando?
 bool haMensagensPostadas();
 
-// Quem espera eventos (a frente de tela) instala como ser acordado.
+// Quem espera eventos (a frente de tela) instala como ser acordado; quando
+// volta, o acordador anterior não está sendo chamado por ninguém (nullptr antes
+// de destruir a frente).
 void defineAcordador(void (*acorda)());
 
 // Esvazia a fila (testes).

@@ -3,9 +3,14 @@
 // no diretório aberto (o tocador não sabe de cliques).
 #include "automation/radio.h"
 
+#include <algorithm>
+#include <cmath>
 #include <deque>
+#include <vector>
 
 #include "net/diretorioAberto.h"
+#include "platform/config/config.h"
+#include "platform/relogio/relogio.h"
 
 namespace {
 
@@ -14,6 +19,22 @@ constexpr size_t maximoAvisos = 64;
 int idRadio = 0;
 std::deque<AvisoMidia> avisos;
 EstacaoRadio estacao;
+bool pausada = false;
+std::string titulo, emissora;
+int64_t inicioMs = 0;
+double volume = -1;  // lido do Ouvira.ini na primeira vez
+std::vector<std::pair<int, void (*)()>> acompanhantes;
+int ultimoAcompanhante = 0;
+
+void avisaAcompanhantes() {
+    auto copia = acompanhantes;
+    for (auto& [n, f] : copia) f();
+}
+
+double volumeGuardado() {
+    if (volume < 0) volume = std::clamp(leConfigNumero(Config::volumeRadio), 0, 100) / 100.0;
+    return volume;
+}
 
 void empilhaAviso(TipoAvisoMidia tipo, const std::string& texto) {
     if (avisos.size() >= maximoAvisos) avisos.pop_front();
@@ -21,13 +42,21 @@ void empilhaAviso(TipoAvisoMidia tipo, const std::string& texto) {
 }
 
 void aoAviso(int id, TipoAvisoMidia tipo, const std::string& texto) {
-    if (id == idRadio) empilhaAviso(tipo, texto);
+    if (id != idRadio) return;
+    empilhaAviso(tipo, texto);
+    if (tipo == TipoAvisoMidia::titulo) titulo = texto;
+    if (tipo == TipoAvisoMidia::emissora) emissora = texto;
+    avisaAcompanhantes();
 }
 
 void limpa() {
     idRadio = 0;
     avisos.clear();
     estacao = {};
+    pausada = false;
+    titulo.clear();
+    emissora.clear();
+    inicioMs = 0;
 }
 
 // Começa a tocar; devolve falso quando nada começou (o erro de uma lista
@@ -46,7 +75,9 @@ bool comeca(const std::string& endereco, std::string& erro) {
         return false;
     }
     idRadio = id;
+    volumeMidia(id, volumeGuardado(), false);
     tocaMidia(id);
+    inicioMs = relogioMs();
     return true;
 }
 
@@ -55,12 +86,15 @@ bool comeca(const std::string& endereco, std::string& erro) {
 bool tocaRadio(const std::string& endereco, std::string& erro) {
     if (!comeca(endereco, erro)) return false;
     contaCliqueAberto(endereco);
+    avisaAcompanhantes();
     return true;
 }
 
 void paraRadio() {
+    bool havia = idRadio || !estacao.endereco.empty();
     if (idRadio) fechaMidia(idRadio);
     limpa();
+    if (havia) avisaAcompanhantes();
 }
 
 bool tocaEstacao(const EstacaoRadio& e, std::string& erro) {
@@ -69,10 +103,60 @@ bool tocaEstacao(const EstacaoRadio& e, std::string& erro) {
     if (e.uuid.empty()) contaCliqueAberto(e.endereco);
     else contaCliquePorUuid(e.uuid);
     estacao = e;
+    avisaAcompanhantes();
     return true;
 }
 
 const EstacaoRadio& estacaoTocando() { return estacao; }
+
+EstadoRadio estadoRadio() {
+    if (pausada) return EstadoRadio::pausada;
+    return radioAtiva() ? EstadoRadio::tocando : EstadoRadio::parada;
+}
+
+bool pausaRadio() {
+    if (!radioAtiva()) return false;
+    paraMidia(idRadio);
+    pausada = true;
+    avisaAcompanhantes();
+    return true;
+}
+
+bool retomaRadio() {
+    if (!pausada || !idRadio) return false;
+    pausada = false;
+    tocaMidia(idRadio);
+    avisaAcompanhantes();
+    return true;
+}
+
+double volumeRadio() { return volumeGuardado(); }
+
+void defineVolumeRadio(double v) {
+    v = std::clamp(std::round(v * 100) / 100, 0.0, 1.0);
+    if (v == volumeGuardado()) return;
+    volume = v;
+    if (idRadio) volumeMidia(idRadio, volume, false);
+    std::string erro;
+    gravaConfig(Config::volumeRadio, std::to_string(static_cast<int>(std::lround(volume * 100))), erro);
+    avisaAcompanhantes();
+}
+
+const std::string& tituloRadio() { return titulo; }
+const std::string& emissoraRadio() { return emissora; }
+
+int64_t tempoTocandoMs() { return inicioMs && estadoRadio() != EstadoRadio::parada ? relogioMs() - inicioMs : 0; }
+
+int acompanhaRadio(void (*aviso)()) {
+    acompanhantes.emplace_back(++ultimoAcompanhante, aviso);
+    return ultimoAcompanhante;
+}
+
+void deixaDeAcompanhar(int numero) {
+    acompanhantes.erase(std::remove_if(acompanhantes.begin(), acompanhantes.end(),
+                                       [numero](const auto& a) { return a.first == numero; }),
+                        acompanhantes.end());
+}
 
 bool radioAtiva() {
     EstadoMidia e;

@@ -26,8 +26,30 @@ struct EstacaoRadio {
 bool tocaEstacao(const EstacaoRadio& estacao, std::string& erro);
 // A estação começada por último (vazia sem nenhuma, ou depois de paraRadio).
 const EstacaoRadio& estacaoTocando();
-// Tocando, conectando ou em espera de dados (não parada nem com erro).
+// Tocando, conectando ou em espera de dados (não parada, pausada nem com erro).
 bool radioAtiva();
+
+// --- o controle (teclas, MPRIS) --------------------------------------------------------
+enum class EstadoRadio { parada, tocando, pausada };
+EstadoRadio estadoRadio();
+// Pausa: o som para e a transmissão desconecta; retomaRadio reconecta a mesma
+// estação. Falso quando não havia o que pausar ou retomar.
+bool pausaRadio();
+bool retomaRadio();
+// Volume da rádio, de 0 a 1, em passos de 1 %; o novo fica no Ouvira.ini
+// (VOLUME de [SINTONIZA]) para a próxima partida.
+double volumeRadio();
+void defineVolumeRadio(double volume);
+// O título atual da transmissão e o nome que ela dá a si (vazios quando não deu).
+const std::string& tituloRadio();
+const std::string& emissoraRadio();
+// Há quanto tempo a estação toca, em milissegundos (0 parada).
+int64_t tempoTocandoMs();
+// Quem acompanha a rádio (o MPRIS) é chamado na linha principal a cada
+// mudança: começou, pausou, parou, caiu, título novo, volume. Devolve o
+// número para deixar de acompanhar.
+int acompanhaRadio(void (*aviso)());
+void deixaDeAcompanhar(int numero);
 
 struct AvisoMidia {
     TipoAvisoMidia tipo = TipoAvisoMidia::fim;

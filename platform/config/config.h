@@ -46,7 +46,8 @@ enum class Config : uint8_t {
     // MARELATTS: o motor português
     bancoMbrola, baseMotor, pastaMotor,
     // ROTIX e SINTONIZA
-    dirRotix, servidorAberto, site, dominio, diretorio, leitor, pais, falaTitulos,
+    dirRotix, servidorAberto, site, dominio, diretorio, leitor, pais, falaTitulos, volumeRadio, bitrateMinimo,
+    codec,
     total
 };
 

@@ -113,6 +113,12 @@ constexpr ChaveConfig tabela[] = {
      "o país padrão da pesquisa no diretório aberto (vazio: todos)"},
     {Config::falaTitulos, "SINTONIZA", "FALATITULOS", false, E, E, 256, T::naoN, "S", nullptr,
      "títulos da transmissão ditos quando mudam"},
+    {Config::volumeRadio, "SINTONIZA", "VOLUME", false, E, E, 256, T::numero, "100", nullptr,
+     "volume da rádio, 0 a 100 por cento"},
+    {Config::bitrateMinimo, "SINTONIZA", "BITRATEMINIMO", false, E, E, 256, T::numero, "", nullptr,
+     "taxa mínima em kbit/s das rádios pesquisadas no diretório aberto (vazio: qualquer)"},
+    {Config::codec, "SINTONIZA", "CODEC", false, E, E, 256, T::texto, "", nullptr,
+     "o formato das rádios pesquisadas no diretório aberto: MP3, AAC, OGG... (vazio: qualquer)"},
 };
 // clang-format on
 

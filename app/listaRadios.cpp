@@ -6,7 +6,9 @@
 
 #include "app/configuracoesFaladas.h"
 #include "app/escolhaNaTela.h"
+#include "automation/desligamento.h"
 #include "automation/estacoesSalvas.h"
+#include "automation/radio.h"
 #include "automation/radioFalada.h"
 #include "console/escritaFalada.h"
 #include "platform/teclas/codigos.h"
@@ -15,7 +17,7 @@
 
 namespace {
 
-enum class Tipo { cabecalho, favorito, recente, configuracoes };
+enum class Tipo { cabecalho, favorito, recente, desliga, cancelaDesliga, configuracoes };
 struct Item {
     Tipo tipo;
     size_t indice = 0;  // na lista dele
@@ -37,11 +39,30 @@ std::vector<Item> montaItens(std::vector<std::string>& textos) {
         poe({Tipo::cabecalho, 0, {}}, ansi("Rádios recentes"));
         for (size_t i = 0; i < recs.size(); ++i) poe({Tipo::recente, i, recs[i]}, recs[i].nome);
     }
+    poe({Tipo::desliga, 0, {}}, ansi("Desligar em 15, 30, 60 ou 90 minutos"));
+    if (restanteDesligamentoMs() >= 0) poe({Tipo::cancelaDesliga, 0, {}}, ansi("Cancelar o desligamento"));
     poe({Tipo::configuracoes, 0, {}}, ansi("Configurações"));
     return itens;
 }
 
 bool aberta = false;
+
+// As escolhas do desligamento; verdadeiro quando uma foi programada.
+bool escolheDesligamento() {
+    if (!radioAtiva()) {
+        fala(ansi("Nenhuma rádio tocando."));
+        return false;
+    }
+    const int minutos[] = {15, 30, 60, 90};
+    std::vector<std::string> textos;
+    for (int m : minutos) textos.push_back(std::to_string(m) + " minutos");
+    EscolhaLista e = escolheNaTela(textos, 1);
+    if (e.tecla != teclaControle::enter || !e.valido) return false;
+    int m = minutos[e.item - 1];
+    programaDesligamento(m);
+    fala(ansi("A rádio desliga em ") + std::to_string(m) + " minutos.");
+    return true;
+}
 
 }  // namespace
 
@@ -74,8 +95,17 @@ void abreListaRadios() {
             tocaEstacaoFalada({item.estacao.nome, item.estacao.endereco, item.estacao.uuid});
             break;
         }
-        if (item.tipo == Tipo::configuracoes) configuracoesFaladas();
-        else bip();
+        if (item.tipo == Tipo::configuracoes) {
+            configuracoesFaladas();
+        } else if (item.tipo == Tipo::desliga) {
+            if (escolheDesligamento()) break;
+        } else if (item.tipo == Tipo::cancelaDesliga) {
+            cancelaDesligamento();
+            fala(ansi("Desligamento cancelado."));
+            break;
+        } else {
+            bip();
+        }
     }
     aberta = false;
 }

@@ -366,6 +366,7 @@ void trata(const TeclaTomada& t) {
         case teclaControle::esc: V.sair = true; return;
         case teclaControle::ctrl('F'): return novaBusca();
         case teclaControle::ctrl('D'): return favorita();
+        case teclaControle::ctrl('O'): return dizOQueToca();
         case teclaControle::ctrl('K'):
         case teclaControle::ctrl('L'): return posicao();
         case teclaControle::ctrl('P'):
@@ -405,7 +406,7 @@ bool tomaTecla(uint8_t codigo, bool estendida, uint8_t mods) {
         switch (codigo) {
             case teclaControle::enter: case teclaControle::esc:
             case teclaControle::ctrl('F'): case teclaControle::ctrl('K'): case teclaControle::ctrl('L'):
-            case teclaControle::ctrl('D'):
+            case teclaControle::ctrl('D'): case teclaControle::ctrl('O'):
             case teclaControle::ctrl('P'): case teclaControle::ctrl('T'): case '+':
             case teclaControle::retrocesso: case teclaControle::ctrl('V'):
                 quer = true;

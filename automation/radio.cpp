@@ -132,6 +132,10 @@ bool retomaRadio() {
 
 double volumeRadio() { return volumeGuardado(); }
 
+void abaixaRadio(double fracao) {
+    if (idRadio) volumeMidia(idRadio, volumeGuardado() * std::clamp(fracao, 0.0, 1.0), false);
+}
+
 void defineVolumeRadio(double v) {
     v = std::clamp(std::round(v * 100) / 100, 0.0, 1.0);
     if (v == volumeGuardado()) return;

@@ -50,6 +50,9 @@ int64_t tempoTocandoMs();
 // número para deixar de acompanhar.
 int acompanhaRadio(void (*aviso)());
 void deixaDeAcompanhar(int numero);
+// Abaixa o som da rádio a uma fração do volume (o desligamento que esmaece),
+// sem mudar o volume guardado; 1 volta ao volume.
+void abaixaRadio(double fracao);
 
 struct AvisoMidia {
     TipoAvisoMidia tipo = TipoAvisoMidia::fim;

@@ -2,6 +2,12 @@
 // nome da estação no título.
 #include "automation/radioFalada.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "automation/desligamento.h"
 #include "automation/estacoesSalvas.h"
 #include "console/OvCrt.h"
 #include "platform/config/config.h"
@@ -13,6 +19,7 @@
 
 namespace {
 
+std::vector<std::string> anuncios;  // ditos na próxima espera de tecla
 bool instalada = false;
 bool falaTitulos = true;  // FALATITULOS, lida na primeira rádio
 std::string emissoraDita, tituloDito;
@@ -30,6 +37,12 @@ void falaAvisos() {
     static bool falandoAviso = false;
     if (falandoAviso) return;
     falandoAviso = true;
+    while (!teclaPronta() && !anuncios.empty()) {
+        std::string t = std::move(anuncios.front());
+        anuncios.erase(anuncios.begin());
+        fala(t);
+        mudou();
+    }
     AvisoMidia a;
     while (!teclaPronta() && proximoAvisoMidia(a)) {
         const std::string& nome = estacaoTocando().nome;
@@ -59,12 +72,44 @@ void falaAvisos() {
     falandoAviso = false;
 }
 
-// Ctrl+P com a rádio tocando: para (as outras teclas seguem para quem lê).
+void mudaVolume(int passo) {
+    int atual = static_cast<int>(std::lround(volumeRadio() * 100));
+    int novo = std::clamp(atual + passo, 0, 100);
+    defineVolumeRadio(novo / 100.0);
+    fala("Volume " + std::to_string(novo) + " por cento");
+}
+
+// As teclas da rádio que toca (as outras seguem para quem lê): Ctrl+P para,
+// F9 e F10 baixam e sobem o volume em 10 %, Ctrl+O diz o que toca.
 bool teclaDaRadio(uint8_t codigo, bool estendida, uint8_t) {
-    if (estendida || codigo != teclaControle::ctrl('P') || !radioAtiva()) return false;
-    paraFala();
-    paraRadioFalada();
-    return true;
+    if (!radioAtiva()) return false;
+    if (!estendida && codigo == teclaControle::ctrl('P')) {
+        paraFala();
+        paraRadioFalada();
+        return true;
+    }
+    if (!estendida && codigo == teclaControle::ctrl('O')) {
+        paraFala();
+        dizOQueToca();
+        return true;
+    }
+    if (estendida && (codigo == teclaEstendida::f9 || codigo == teclaEstendida::f10)) {
+        paraFala();
+        mudaVolume(codigo == teclaEstendida::f9 ? -10 : 10);
+        return true;
+    }
+    return false;
+}
+
+// "há 12 minutos", "há 1 hora e 5 minutos", "há menos de um minuto"
+std::string duracaoFalada(int64_t ms) {
+    int64_t minutos = ms / 60000;
+    if (minutos == 0) return ansi("há menos de um minuto");
+    int64_t h = minutos / 60, m = minutos % 60;
+    std::string t = ansi("há ");
+    if (h > 0) t += std::to_string(h) + (h == 1 ? " hora" : " horas") + (m ? " e " : "");
+    if (m > 0 || h == 0) t += std::to_string(m) + (m == 1 ? " minuto" : " minutos");
+    return t;
 }
 
 void instala() {
@@ -103,6 +148,20 @@ bool paraRadioFalada() {
     fala(ansi("Rádio parada."));
     return true;
 }
+
+void dizOQueToca() {
+    if (!radioAtiva()) return fala(ansi("Nenhuma rádio tocando."));
+    fala(estacaoTocando().nome);
+    if (!tituloRadio().empty() && !mesmoNome(tituloRadio(), estacaoTocando().nome)) fala(tituloRadio());
+    fala(ansi("tocando ") + duracaoFalada(tempoTocandoMs()));
+    int64_t resta = restanteDesligamentoMs();
+    if (resta >= 0) {
+        int64_t minutos = (resta + minutoDesligamentoMs() - 1) / minutoDesligamentoMs();
+        fala(ansi("desliga em ") + std::to_string(minutos) + (minutos == 1 ? " minuto" : " minutos"));
+    }
+}
+
+void anunciaNaRadio(const std::string& texto) { anuncios.push_back(texto); }
 
 std::string nomeTocando() { return radioAtiva() ? estacaoTocando().nome : std::string(); }
 

@@ -25,6 +25,9 @@ FIM = "\x1b[F"
 APAGA = "\x1b[3~"
 CTRL_ABAIXO = "\x1b[1;5B"
 CTRL_F4 = "\x1b[1;5S"
+F9 = "\x1b[20~"
+F10 = "\x1b[21~"
+ACIMA = "\x1b[A"
 
 
 class Ambiente:
@@ -112,6 +115,14 @@ class Ambiente:
         fim = time.time() + tempo
         while time.time() < fim:
             if self.linhas().count(linha) >= vezes:
+                return True
+            time.sleep(0.05)
+        return False
+
+    def espera_comeco(self, comeco, tempo=60):
+        fim = time.time() + tempo
+        while time.time() < fim:
+            if any(l.startswith(comeco) for l in self.linhas()):
                 return True
             time.sleep(0.05)
         return False
@@ -218,6 +229,47 @@ class Favoritos(unittest.TestCase):
         # a lista do outro programa fica como estava; os recentes recomeçam com a rádio tocada
         self.assertIn(b"tvg-logo", amb.lista("favoritos.m3u"))
         self.assertEqual(amb.lista("recentes.m3u").decode("utf-8"), f"#EXTM3U\n#EXTINF:-1,Raiz do Samba\n{url}\n")
+
+
+class TeclasDaRadio(unittest.TestCase):
+    def test_volume_o_que_toca_e_desligamento_na_pesquisa(self):
+        amb = Ambiente(self)
+        amb.inicia(env_extra={"SINTONIZA_MINUTO_MS": "200"})
+        amb.relatorio_com_radio(self)
+        amb.digita("\r")
+        self.assertTrue(amb.espera("midia: tocando"), amb.linhas()[-10:])
+        amb.digita(ESC)
+        self.assertTrue(amb.espera(PROMPT, 2))
+        # F9 e F10 são da rádio em qualquer espera: não chegam ao campo
+        amb.digita(F9 + F9)
+        self.assertTrue(amb.espera("fala: Volume 80 por cento"), amb.linhas()[-10:])
+        amb.digita(F10 + F10 + F10)
+        self.assertTrue(amb.espera("fala: Volume 100 por cento", 2), amb.linhas()[-10:])
+        amb.digita(F9)
+        self.assertTrue(amb.espera("fala: Volume 90 por cento", 3))  # 90, 80; 90, 100, 100; 90
+        with open(amb.ini, "rb") as f:
+            self.assertIn(b"VOLUME=90\r\n", f.read())
+        # Ctrl+O: a estação, há quanto tempo toca
+        amb.digita("\x0f")
+        self.assertTrue(amb.espera("fala: tocando há menos de um minuto"), amb.linhas()[-10:])
+        # F2, desligar em 15 minutos (com o minuto de 200 ms: 3 s), e o que toca diz quando desliga
+        amb.digita(F2)
+        self.assertTrue(amb.espera("fala: Favoritos") or amb.espera("fala: Nenhuma rádio nos favoritos."))
+        amb.digita(FIM)  # End bipa, e o bip joga fora as teclas que esperam: Acima vai depois
+        self.assertTrue(amb.espera("fala: Configurações"))
+        amb.digita(ACIMA)
+        self.assertTrue(amb.espera("fala: Desligar em 15, 30, 60 ou 90 minutos"), amb.linhas()[-10:])
+        amb.digita("\r")
+        self.assertTrue(amb.espera("fala: 15 minutos"))
+        amb.digita("\r")
+        self.assertTrue(amb.espera("fala: A rádio desliga em 15 minutos."))
+        amb.digita("\x0f")
+        self.assertTrue(amb.espera_comeco("fala: desliga em "), amb.linhas()[-10:])
+        self.assertTrue(amb.espera("fala: Rádio desligada.", tempo=30), amb.linhas()[-10:])
+        # desligada, Ctrl+P já não é da rádio: a pesquisa termina com Enter
+        amb.digita("\n")
+        self.assertEqual(amb.termina(), 0)
+        self.assertEqual(amb.linhas().count("escreve: Entre com os dados para a pesquisa de rádios:"), 2)
 
 
 class Configuracoes(unittest.TestCase):

@@ -254,7 +254,7 @@ class TeclasDaRadio(unittest.TestCase):
         self.assertTrue(amb.espera("fala: tocando há menos de um minuto"), amb.linhas()[-10:])
         # F2, desligar em 15 minutos (com o minuto de 200 ms: 3 s), e o que toca diz quando desliga
         amb.digita(F2)
-        self.assertTrue(amb.espera("fala: Favoritos") or amb.espera("fala: Nenhuma rádio nos favoritos."))
+        self.assertTrue(amb.espera("fala: Nenhuma rádio nos favoritos."))
         amb.digita(FIM)  # End bipa, e o bip joga fora as teclas que esperam: Acima vai depois
         self.assertTrue(amb.espera("fala: Configurações"))
         amb.digita(ACIMA)
@@ -287,7 +287,7 @@ class Configuracoes(unittest.TestCase):
         self.assertTrue(amb.espera(PROMPT, 2))
         # F2, Configurações, Velocidade, 4: vale na hora e fica no Ouvira.ini
         amb.digita(F2)
-        self.assertTrue(amb.espera("fala: Favoritos") or amb.espera("fala: Nenhuma rádio nos favoritos."))
+        self.assertTrue(amb.espera("fala: Nenhuma rádio nos favoritos."))
         amb.digita(FIM)
         self.assertTrue(amb.espera("fala: Configurações"))
         amb.digita("\r")

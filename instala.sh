@@ -12,6 +12,8 @@ PACOTES_PROGRAMA=(
   libxtst-dev libatspi2.0-dev at-spi2-core
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-tools
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
+  # as rádios HLS (hlsdemux, tsdemux) e a libsoup 2.4, que o tocador prefere à 3
+  gstreamer1.0-plugins-bad libsoup2.4-1
   nlohmann-json3-dev
   libfluidsynth-dev timgm6mb-soundfont libjpeg62-turbo-dev
 )

@@ -34,8 +34,10 @@ chama @pesquisa
 * uma pesquisa do diretório aberto que falhou já disse por quê
 se $erro <> "" desvia @inicio
 se $encontradas = 0
-   escreve mudo "Nenhum resultado foi encontrado."
-   mensagem "c:\sintoniza\som\nenhum_resultado_foi_encontrado"
+* uma pesquisa com filtros (lugar, país, formato) diz quais valeram
+   se $nada_com_filtro <> "" escreve $nada_com_filtro
+   se $nada_com_filtro = "" escreve mudo "Nenhum resultado foi encontrado."
+   se $nada_com_filtro = "" mensagem "c:\sintoniza\som\nenhum_resultado_foi_encontrado"
    desvia @inicio
 fim se
 escreve mudo $encontradas " resultados encontrados"
@@ -91,6 +93,7 @@ retorna
 escreve mudo "Entre com os dados para a pesquisa de rádios:"
 mensagem "c:\sintoniza\som\entre_com_os_dados_para_a_pesquisa_de_radios"
 seja $erro ""
+seja $nada_com_filtro ""
 le $abuscar
 se $abuscar = ""
    escreve mudo "Até logo."
@@ -156,7 +159,7 @@ retorna
 * seis linhas por rádio, como no relatório
 *****************************************************************
 @pesquisa_aberta
-radios pesquisa $suapesquisa $txt_temp $encontradas $erro
+radios pesquisa $suapesquisa $txt_temp $encontradas $erro $nada_com_filtro
 se $erro <> "" escreve $erro
 retorna
 *

@@ -1,9 +1,11 @@
 // midiaListas: endereços e listas do tocador de mídia. Um endereço do usuário
 // vira uma URI (os arquivos passam pelo drive C: do hospedeiro); uma lista
 // .m3u/.pls, local ou baixada, vira as URIs das suas primeiras entradas
-// tocáveis; nos endereços do registro não vão segredos.
+// tocáveis, e uma lista HLS vai inteira ao playbin; nos endereços do registro
+// não vão segredos.
 #include "automation/midiaListas.h"
 
+#include <dlfcn.h>
 #include <gst/gst.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,6 +29,22 @@ constexpr uintmax_t tamanhoMaximoLista = 256 * 1024;
 
 bool comecaSemCaixa(std::string_view t, std::string_view prefixo) {
     return t.size() >= prefixo.size() && maiusculas(t.substr(0, prefixo.size())) == maiusculas(prefixo);
+}
+
+// O souphttpsrc usa a libsoup já carregada no processo e, sem nenhuma, a 3,
+// que o pacote do HLS (gstreamer1.0-plugins-bad) traz. Com a 3, o GStreamer
+// 1.22 não diz por que a conexão falhou (recusada, certificado): carregada a
+// 2.4 antes do primeiro playbin, as falhas seguem com o motivo. As duas no
+// mesmo processo não podem: com a 3 já carregada, nada muda.
+void carregaLibsoup2() {
+    static bool feito = false;
+    if (feito) return;
+    feito = true;
+    if (void* tres = dlopen("libsoup-3.0.so.0", RTLD_NOW | RTLD_NOLOAD)) {
+        dlclose(tres);
+        return;
+    }
+    dlopen("libsoup-2.4.so.1", RTLD_NOW | RTLD_GLOBAL);  // fica carregada até o fim
 }
 
 // Bytes acima de 127 (e o que não pode ir numa URI) viram %XX.
@@ -94,12 +112,15 @@ std::string enderecoAparado(const std::string& enderecoAnsi) {
 
 bool ehRede(std::string_view t) { return comecaSemCaixa(t, "http://") || comecaSemCaixa(t, "https://"); }
 
+bool ehM3u8(const std::string& endereco) { return terminaCom(caminhoMaiusculo(endereco), ".M3U8"); }
+
 bool pareceLista(const std::string& endereco) {
     std::string c = caminhoMaiusculo(endereco);
     return terminaCom(c, ".M3U") || terminaCom(c, ".M3U8") || terminaCom(c, ".PLS");
 }
 
 bool uriDe(const std::string& enderecoAnsi, std::string& uri, std::string& caminho, std::string& erro) {
+    carregaLibsoup2();
     std::string e = enderecoAparado(enderecoAnsi);
     uri.clear();
     caminho.clear();
@@ -202,8 +223,21 @@ bool resolveLista(const std::string& enderecoAnsi, const std::string& caminhoLoc
     bool hls = false;
     std::vector<std::string> entradas = entradasLista(texto, hls);
     if (hls) {
-        erro = ansi(textosMidia::hls);
-        return false;
+        // as partes de uma transmissão: o playbin (hlsdemux) lê a lista sozinho
+        std::string uri, caminho;
+        if (remota) {
+            if (!uriDe(enderecoAnsi, uri, caminho, erro)) return false;
+        } else {
+            gchar* u = gst_filename_to_uri(caminhoLocal.c_str(), nullptr);
+            if (!u) {
+                erro = ansi(textosMidia::enderecoInvalido);
+                return false;
+            }
+            uri = u;
+            g_free(u);
+        }
+        saida.push_back(uri);
+        return true;
     }
     std::string pastaLista = remota ? "" : caminhoLocal.substr(0, caminhoLocal.find_last_of('/') + 1);
     for (std::string e : entradas) {
@@ -215,8 +249,10 @@ bool resolveLista(const std::string& enderecoAnsi, const std::string& caminhoLoc
         else if (remota) alvo = e.find("://") == std::string::npos ? resolveLocal(enderecoAnsi, e) : "";
         else if (e.find("://") == std::string::npos)
             alvo = (e[0] == '/' || pareceCaminhoWindows(e)) ? e : caminhoWindows(pastaLista + ansiParaUtf8(e));
-        // de uma lista da rede só vêm endereços da rede; listas dentro de listas não são seguidas
-        if (alvo.empty() || (remota && !ehRede(alvo)) || pareceLista(alvo)) continue;
+        // de uma lista da rede só vêm endereços da rede; listas dentro de listas não são
+        // seguidas, menos uma .m3u8 da rede, que é quase sempre HLS e vai ao playbin
+        if (alvo.empty() || (remota && !ehRede(alvo)) || (pareceLista(alvo) && !(ehRede(alvo) && ehM3u8(alvo))))
+            continue;
         if (alvo[0] == '/') alvo = caminhoWindows(alvo);
         std::string uri, caminho, e2;
         if (uriDe(alvo, uri, caminho, e2)) saida.push_back(uri);

@@ -1,6 +1,7 @@
 // midiaListas: do endereço que o usuário deu (ANSI: http(s), caminho Windows
 // de um arquivo, lista .m3u/.pls) às URIs que o playbin tenta, em ordem. As
-// listas da rede são baixadas pelo nosso HTTP, calado e com prazo curto.
+// listas da rede são baixadas pelo nosso HTTP, calado e com prazo curto; as
+// HLS vão ao playbin como vieram.
 #pragma once
 #include <string>
 #include <string_view>
@@ -12,6 +13,8 @@ std::string enderecoAparado(const std::string& enderecoAnsi);
 bool ehRede(std::string_view endereco);
 // O caminho do endereço termina em .m3u, .m3u8 ou .pls.
 bool pareceLista(const std::string& endereco);
+// O caminho do endereço termina em .m3u8 (a extensão das listas HLS).
+bool ehM3u8(const std::string& endereco);
 
 // A URI para o GStreamer e, para arquivos, o caminho no hospedeiro. Falso com
 // o texto falável (ANSI) em erro: vazio, esquema não aceito, arquivo ausente.
@@ -22,7 +25,8 @@ bool uriDe(const std::string& enderecoAnsi, std::string& uri, std::string& camin
 std::vector<std::string> entradasLista(const std::string& texto, bool& hls);
 
 // Troca o endereço de uma lista (remota quando caminhoLocal é vazio) pelas
-// URIs das suas entradas tocáveis, no máximo cinco. Falso com o erro (ANSI).
+// URIs das suas entradas tocáveis, no máximo cinco; uma lista HLS (com
+// #EXT-X-) fica a URI dela mesma, para o playbin. Falso com o erro (ANSI).
 bool resolveLista(const std::string& enderecoAnsi, const std::string& caminhoLocal, std::vector<std::string>& saida,
                   std::string& erro);
 

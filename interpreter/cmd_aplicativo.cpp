@@ -30,21 +30,27 @@ bool tiraPalavra(std::string& args, std::string_view palavra) {
     return true;
 }
 
-// RADIOS PESQUISA texto arquivo vtotal verro: a lista de rádios do diretório
-// aberto no arquivo, seis linhas por rádio; vtotal recebe quantas e verro a
-// mensagem de um erro (vazia quando deu certo; CHECA dá 1 então).
+// RADIOS PESQUISA texto arquivo vtotal verro [vaviso]: a lista de rádios do
+// diretório aberto no arquivo, seis linhas por rádio; vtotal recebe quantas e
+// verro a mensagem de um erro (vazia quando deu certo; CHECA dá 1 então);
+// vaviso, quando a pesquisa tinha filtros e não achou nada, o aviso que diz
+// os filtros (vazio nos outros casos).
 // RADIOS CLIQUE endereço: conta o clique da rádio tocada.
 bool cmdRadios(std::string& args) {
     if (tiraPalavra(args, "PESQUISA")) {
         std::string texto, arquivo;
-        Variavel vTotal, vErro;
+        Variavel vTotal, vErro, vAviso;
         if (!leOperando(args, texto) || !leOperando(args, arquivo) || !leDestino(args, vTotal) ||
-            !leDestino(args, vErro) || !args.empty())
+            !leDestino(args, vErro))
             return false;
+        bool comAviso = !args.empty();
+        if (comAviso && (!leDestino(args, vAviso) || !args.empty())) return false;
         int total = 0;
         ErroDiretorio erro = pesquisaDiretorioAberto(texto, arquivo, total);
         atribui(vTotal, std::to_string(total));
         atribui(vErro, mensagemErroDiretorio(erro));
+        if (comAviso)
+            atribui(vAviso, erro == ErroDiretorio::nenhum && total == 0 ? avisoNadaEncontrado(texto) : std::string());
         E.codigoStatus = erro == ErroDiretorio::nenhum ? 0 : 1;
         return true;
     }

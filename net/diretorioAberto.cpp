@@ -1,4 +1,5 @@
-// diretorioAberto: a pesquisa no diretório aberto de rádios e a contagem dos cliques.
+// diretorioAberto: a pesquisa no diretório aberto de rádios, a contagem dos
+// cliques e o voto.
 #include "net/diretorioAberto.h"
 
 #include <netdb.h>
@@ -29,29 +30,10 @@ using json = nlohmann::json;
 constexpr const char* nomeDescoberta = "all.api.radio-browser.info";
 // Uma resposta de pesquisa com 100 rádios tem uns 100 kB; nada real passa disso.
 constexpr std::streamsize maiorResposta = 16 * 1024 * 1024;
-// O clique de uma rádio tocada espera no máximo isto (conexão e resposta).
+// O clique de uma rádio tocada espera no máximo isto (conexão e resposta); o voto também.
 constexpr int limiteCliqueMs = 3000;
-
-// Nomes dos países em português (o diretório os dá em inglês).
-const std::map<std::string, const char*>& paisesEmPortugues() {
-    static const std::map<std::string, const char*> t = {
-        {"AD", "Andorra"}, {"AO", "Angola"}, {"AR", "Argentina"}, {"AT", "Áustria"}, {"AU", "Austrália"},
-        {"BE", "Bélgica"}, {"BO", "Bolívia"}, {"BR", "Brasil"}, {"CA", "Canadá"}, {"CH", "Suíça"},
-        {"CL", "Chile"}, {"CN", "China"}, {"CO", "Colômbia"}, {"CR", "Costa Rica"}, {"CU", "Cuba"},
-        {"CV", "Cabo Verde"}, {"CZ", "Tchéquia"}, {"DE", "Alemanha"}, {"DK", "Dinamarca"},
-        {"DO", "República Dominicana"}, {"EC", "Equador"}, {"EG", "Egito"}, {"ES", "Espanha"},
-        {"FI", "Finlândia"}, {"FR", "França"}, {"GB", "Reino Unido"}, {"GR", "Grécia"}, {"GT", "Guatemala"},
-        {"GW", "Guiné-Bissau"}, {"HN", "Honduras"}, {"HU", "Hungria"}, {"IE", "Irlanda"}, {"IL", "Israel"},
-        {"IN", "Índia"}, {"IT", "Itália"}, {"JM", "Jamaica"}, {"JP", "Japão"}, {"KR", "Coreia do Sul"},
-        {"MA", "Marrocos"}, {"MO", "Macau"}, {"MX", "México"}, {"MZ", "Moçambique"}, {"NI", "Nicarágua"},
-        {"NL", "Países Baixos"}, {"NO", "Noruega"}, {"NZ", "Nova Zelândia"}, {"PA", "Panamá"}, {"PE", "Peru"},
-        {"PL", "Polônia"}, {"PT", "Portugal"}, {"PY", "Paraguai"}, {"RO", "Romênia"}, {"RU", "Rússia"},
-        {"SE", "Suécia"}, {"ST", "São Tomé e Príncipe"}, {"SV", "El Salvador"}, {"TL", "Timor-Leste"},
-        {"TR", "Turquia"}, {"UA", "Ucrânia"}, {"US", "Estados Unidos"}, {"UY", "Uruguai"}, {"VE", "Venezuela"},
-        {"ZA", "África do Sul"},
-    };
-    return t;
-}
+// Uma resposta de voto tem uns 60 bytes.
+constexpr std::streamsize maiorRespostaVoto = 64 * 1024;
 
 // Texto do programa (UTF-8 no fonte) em ANSI.
 std::string ansiDe(std::string_view u) {
@@ -121,21 +103,30 @@ bool baixa(const std::string& url, const std::string& temporarioWin, std::string
     return ok;
 }
 
-// O temporário de um download: ao lado da lista, ou na pasta temporária.
-std::string temporarioPara(const std::string& arquivoListaWin) {
+// O temporário de um download: ao lado da lista, ou na pasta temporária
+// (o clique e o voto, cada um com o seu nome).
+std::string temporarioPara(const std::string& arquivoListaWin, const char* pedido = "clique") {
     if (!arquivoListaWin.empty()) return arquivoListaWin + ".json";
     const char* t = std::getenv("TMPDIR");
     std::string pasta = t && *t ? t : "/tmp";
-    return caminhoWindows(pasta + "/sintoniza-clique-" + std::to_string(getpid()) + ".json");
+    return caminhoWindows(pasta + "/sintoniza-" + pedido + "-" + std::to_string(getpid()) + ".json");
 }
 
 // O país padrão da pesquisa (PAIS): duas letras viram o filtro countrycode;
 // vazio, "TODOS" ou outra coisa: todos os países.
-std::string filtroPais(const std::string& valor) {
+std::string paisPadrao(const std::string& valor) {
     std::string v = maiusculas(apara(valor));
     if (v.size() != 2 || !std::isalpha(static_cast<unsigned char>(v[0])) || !std::isalpha(static_cast<unsigned char>(v[1])))
         return {};
-    return "&countrycode=" + v;
+    return v;
+}
+
+// Um uuid vai num endereço só com [0-9a-fA-F-].
+bool uuidAceitavel(const std::string& uuid) {
+    if (uuid.empty()) return false;
+    for (unsigned char c : uuid)
+        if (!std::isxdigit(c) && c != '-') return false;
+    return true;
 }
 
 }  // namespace
@@ -162,6 +153,12 @@ bool leEstacoesJson(std::string_view doc, std::vector<EstacaoAberta>& estacoes) 
         e.cliques = numero(o, "clickcount", 0);
         e.votos = numero(o, "votes", 0);
         e.funciona = numero(o, "lastcheckok", 1) != 0;
+        e.codec = apara(texto(o, "codec"));
+        e.bitrate = std::max<int64_t>(0, numero(o, "bitrate", 0));
+        e.hls = numero(o, "hls", 0) != 0;
+        e.idioma = texto(o, "language");
+        e.ultimaVerificacaoOk = horaDoDiretorio(texto(o, "lastcheckoktime_iso8601"));
+        if (!e.ultimaVerificacaoOk) e.ultimaVerificacaoOk = horaDoDiretorio(texto(o, "lastcheckoktime"));
         estacoes.push_back(std::move(e));
     }
     return true;
@@ -185,9 +182,8 @@ std::vector<EstacaoAberta> juntaEstacoes(const std::vector<EstacaoAberta>& porNo
 std::string ansiDoDiretorio(std::string_view u) { return apara(utf8ParaAnsiAproximado(u)); }
 
 std::vector<std::string> registroDaEstacao(const EstacaoAberta& e, int numero) {
-    std::string pais = e.pais;
-    auto it = paisesEmPortugues().find(maiusculas(e.codigoPais));
-    if (it != paisesEmPortugues().end()) pais = it->second;
+    const char* emPortugues = nomePaisEmPortugues(e.codigoPais);
+    std::string pais = emPortugues ? emPortugues : e.pais;
     std::string lugar;
     for (const std::string& p : {e.estado, pais}) {
         std::string a = ansiDoDiretorio(p);
@@ -236,11 +232,51 @@ std::vector<std::string> servidoresAbertos() {
     return r;
 }
 
+DetalhesEstacao detalhesDe(const EstacaoAberta& e) {
+    DetalhesEstacao d;
+    d.uuid = e.uuid;
+    d.nome = e.nome;
+    d.codec = e.codec;
+    d.bitrate = e.bitrate;
+    d.hls = e.hls;
+    d.pais = e.pais;
+    d.codigoPais = e.codigoPais;
+    d.estado = e.estado;
+    d.idioma = e.idioma;
+    d.votos = e.votos;
+    d.cliques = e.cliques;
+    d.ultimaVerificacaoOk = e.ultimaVerificacaoOk;
+    d.paginaInicial = e.paginaInicial;
+    return d;
+}
+
+FiltrosPesquisa filtrosDaPesquisa(const std::string& textoAnsi) {
+    FiltrosPesquisa f;
+    f.lugar = analisaLugar(textoAnsi);
+    f.codigoPais = f.lugar.codigoPais.empty() ? paisPadrao(leConfig(Config::pais)) : f.lugar.codigoPais;
+    f.bitrateMinimo = std::max(0, numeroConfig(leConfig(Config::bitrateMinimo)));
+    f.codec = apara(leConfig(Config::codec));
+    if (maiusculas(f.codec) == "TODOS") f.codec.clear();
+    return f;
+}
+
+std::string parametrosDosFiltros(const FiltrosPesquisa& f) {
+    std::string r;
+    if (!f.lugar.estado.empty()) r += "&state=" + codificaUrl(f.lugar.estado);
+    if (!f.codigoPais.empty()) r += "&countrycode=" + f.codigoPais;
+    if (f.bitrateMinimo > 0) r += "&bitrateMin=" + std::to_string(f.bitrateMinimo);
+    if (!f.codec.empty()) r += "&codec=" + codificaUrl(ansiParaUtf8(f.codec));
+    return r;
+}
+
 ErroDiretorio pesquisaDiretorioAberto(const std::string& textoAnsi, const std::string& arquivoLista, int& total) {
     total = 0;
     std::vector<std::string> servidores = servidoresAbertos();
-    const std::string consulta = codificaUrl(ansiParaUtf8(textoAnsi));
-    const std::string pais = filtroPais(leConfig(Config::pais));
+    const FiltrosPesquisa filtros = filtrosDaPesquisa(textoAnsi);
+    // sem lugar, o texto vai como veio; com lugar, só as palavras que sobram
+    const bool soFiltros = filtros.lugar.achou() && apara(filtros.lugar.palavras).empty();
+    const std::string consulta = codificaUrl(ansiParaUtf8(filtros.lugar.palavras));
+    const std::string parametros = parametrosDosFiltros(filtros);
     const std::string temporario = temporarioPara(arquivoLista);
     size_t atual = 0;
     bool respondeuMal = false;
@@ -248,8 +284,10 @@ ErroDiretorio pesquisaDiretorioAberto(const std::string& textoAnsi, const std::s
     auto pergunta = [&](const std::string& campo, std::vector<EstacaoAberta>& estacoes) {
         for (; atual < servidores.size(); ++atual) {
             std::string corpo;
-            std::string url = servidores[atual] + "/json/stations/search?" + campo + "=" + consulta +
-                              pais + "&hidebroken=true&order=clickcount&reverse=true&limit=" +
+            std::string busca = campo.empty() ? parametros.substr(parametros.empty() ? 0 : 1)
+                                              : campo + "=" + consulta + parametros;
+            std::string url = servidores[atual] + "/json/stations/search?" + busca +
+                              "&hidebroken=true&order=clickcount&reverse=true&limit=" +
                               std::to_string(maximoEstacoesAbertas);
             if (!baixa(url, temporario, corpo)) continue;
             if (leEstacoesJson(corpo, estacoes)) return true;
@@ -258,14 +296,15 @@ ErroDiretorio pesquisaDiretorioAberto(const std::string& textoAnsi, const std::s
         return false;
     };
     std::vector<EstacaoAberta> porNome, porEtiqueta;
-    if (!pergunta("name", porNome) || !pergunta("tag", porEtiqueta))
-        return respondeuMal ? ErroDiretorio::respostaInvalida : ErroDiretorio::semResposta;
+    bool respondeu = soFiltros ? pergunta("", porNome) : pergunta("name", porNome) && pergunta("tag", porEtiqueta);
+    if (!respondeu) return respondeuMal ? ErroDiretorio::respostaInvalida : ErroDiretorio::semResposta;
     std::vector<EstacaoAberta> estacoes = juntaEstacoes(porNome, porEtiqueta, maximoEstacoesAbertas);
 
     std::string lista = caminhoHost(arquivoLista);
     std::FILE* f = lista.empty() ? nullptr : std::fopen(lista.c_str(), "wb");
     if (!f) return ErroDiretorio::semResposta;
     std::string cliques;
+    std::vector<std::pair<std::string, DetalhesEstacao>> detalhes;
     int n = 0;
     for (const auto& e : estacoes) {
         auto linhas = registroDaEstacao(e, ++n);
@@ -274,12 +313,15 @@ ErroDiretorio pesquisaDiretorioAberto(const std::string& textoAnsi, const std::s
             std::fwrite("\r\n", 1, 2, f);
         }
         if (linhas[4] == "+") cliques += linhas[5] + "\t" + e.uuid + "\t" + servidores[atual] + "\n";
+        detalhes.emplace_back(linhas[5], detalhesDe(e));
     }
     bool escrito = std::fclose(f) == 0;
     if (!escrito) return ErroDiretorio::semResposta;
     std::string mapa = arquivoCliques();
     criaPastaDe(mapa);
     std::ofstream(mapa, std::ios::binary | std::ios::trunc) << cliques;
+    // os detalhes são um extra: sem eles, a lista vale do mesmo jeito
+    gravaDetalhes(lista, detalhes);
     total = n;
     return ErroDiretorio::nenhum;
 }
@@ -292,6 +334,19 @@ std::string mensagemErroDiretorio(ErroDiretorio erro) {
             return ansiDe("O diretório de rádios não respondeu como esperado. Tente de novo mais tarde.");
         default: return {};
     }
+}
+
+std::string avisoNadaEncontrado(const std::string& textoAnsi) {
+    FiltrosPesquisa f = filtrosDaPesquisa(textoAnsi);
+    if (!f.algum()) return {};
+    std::string m = ansiDe("Nenhuma rádio encontrada");
+    std::string palavras = apara(f.lugar.palavras);
+    if (!palavras.empty()) m += " para " + palavras;
+    if (!f.lugar.ondeFalado.empty()) m += " " + f.lugar.ondeFalado;
+    else if (!f.codigoPais.empty()) m += " " + ondePais(f.codigoPais);
+    if (!f.codec.empty()) m += ", em " + f.codec;
+    if (f.bitrateMinimo > 0) m += ", com pelo menos " + std::to_string(f.bitrateMinimo) + " kbit/s";
+    return m + ".";
 }
 
 namespace {
@@ -331,9 +386,67 @@ std::string uuidAberto(const std::string& enderecoAnsi) {
 }
 
 void contaCliquePorUuid(const std::string& uuid) {
-    if (uuid.empty()) return;
-    for (unsigned char c : uuid)
-        if (!std::isxdigit(c) && c != '-') return;
+    if (!uuidAceitavel(uuid)) return;
     std::vector<std::string> servidores = servidoresAbertos();
     if (!servidores.empty()) pedeClique(servidores.front(), uuid);
+}
+
+namespace {
+
+// O que dizer da resposta de /json/vote/ ({"ok": ..., "message": "..."}).
+// O "ok" vem como booleano ou como texto, conforme a versão do servidor.
+bool leRespostaDoVoto(std::string_view corpo, std::string& resposta) {
+    json j = json::parse(corpo.begin(), corpo.end(), nullptr, false);
+    if (j.is_discarded() || !j.is_object()) {
+        resposta = mensagemErroDiretorio(ErroDiretorio::respostaInvalida);
+        return false;
+    }
+    auto ok = j.find("ok");
+    bool votou = ok != j.end() && ((ok->is_boolean() && ok->get<bool>()) ||
+                                   (ok->is_string() && maiusculas(ok->get<std::string>()) == "TRUE"));
+    std::string mensagem = texto(j, "message");
+    if (votou) {
+        resposta = ansiDe("Voto registrado no diretório de rádios.");
+        return true;
+    }
+    std::string m = maiusculas(mensagem);
+    if (m.find("TOO OFTEN") != std::string::npos)
+        resposta = ansiDe("Você já votou nesta rádio nos últimos 10 minutos.");
+    else if (m.find("COULD NOT FIND STATION") != std::string::npos)
+        resposta = ansiDe("O diretório de rádios não conhece esta rádio.");
+    else if (!ansiDoDiretorio(mensagem).empty())
+        resposta = ansiDe("O diretório de rádios recusou o voto: ") + ansiDoDiretorio(mensagem).substr(0, 200);
+    else
+        resposta = ansiDe("O diretório de rádios recusou o voto.");
+    return false;
+}
+
+}  // namespace
+
+bool votaNaEstacao(const std::string& uuid, std::string& respostaAnsi) {
+    if (!uuidAceitavel(uuid)) {
+        respostaAnsi = ansiDe("Esta rádio não veio do diretório aberto.");
+        return false;
+    }
+    std::vector<std::string> servidores = servidoresAbertos();
+    std::string temporario = temporarioPara("", "voto");
+    std::string host = caminhoHost(temporario);
+    bool ok = !servidores.empty() &&
+              trazDaRedeCalado(servidores.front() + "/json/vote/" + codificaUrl(uuid), temporario, agenteDiretorio(),
+                               limiteCliqueMs);
+    std::string corpo;
+    if (ok) {
+        std::ifstream f(host, std::ios::binary);
+        std::vector<char> buf(4096);
+        while (f && static_cast<std::streamsize>(corpo.size()) <= maiorRespostaVoto) {
+            f.read(buf.data(), static_cast<std::streamsize>(buf.size()));
+            corpo.append(buf.data(), static_cast<size_t>(f.gcount()));
+        }
+    }
+    std::remove(host.c_str());
+    if (!ok) {
+        respostaAnsi = ansiDe("Não foi possível votar: o diretório de rádios não respondeu.");
+        return false;
+    }
+    return leRespostaDoVoto(corpo, respostaAnsi);
 }

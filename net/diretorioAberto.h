@@ -1,13 +1,18 @@
 // diretorioAberto: o diretório aberto de rádios (a API JSON pública do Radio
-// Browser). Acha os servidores, pesquisa por nome e por etiqueta, junta as
-// respostas e escreve a lista de rádios no formato do relatório; conta o
-// clique de uma rádio tocada (pelo endereço, de uma rádio da última pesquisa,
-// ou pelo uuid), como o diretório pede aos programas.
+// Browser). Acha os servidores, pesquisa por nome e por etiqueta (com os
+// filtros de lugar, taxa e formato), junta as respostas e escreve a lista de
+// rádios no formato do relatório, com os detalhes de cada uma ao lado; conta
+// o clique de uma rádio tocada (pelo endereço, de uma rádio da última
+// pesquisa, ou pelo uuid), como o diretório pede aos programas, e leva o voto
+// do usuário numa rádio.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "net/detalhesEstacao.h"
+#include "net/lugaresDiretorio.h"
 
 // Uma rádio como o diretório a descreve (textos em UTF-8).
 struct EstacaoAberta {
@@ -22,7 +27,15 @@ struct EstacaoAberta {
     int64_t cliques = 0;
     int64_t votos = 0;
     bool funciona = true;       // a última verificação do diretório deu certo
+    std::string codec;          // "MP3", "AAC+"
+    int64_t bitrate = 0;        // kbit/s
+    bool hls = false;
+    std::string idioma;         // "portuguese", "spanish,english"
+    int64_t ultimaVerificacaoOk = 0;  // segundos desde 1970 (UTC); 0 quando não se sabe
 };
+
+// Os detalhes que ficam ao lado da lista (detalhesEstacao.h).
+DetalhesEstacao detalhesDe(const EstacaoAberta& e);
 
 // Quantas rádios uma pesquisa traz, no máximo.
 constexpr size_t maximoEstacoesAbertas = 100;
@@ -49,15 +62,49 @@ std::vector<std::string> registroDaEstacao(const EstacaoAberta& e, int numero);
 // ordem sorteada. Cada um como "https://host[:porta]".
 std::vector<std::string> servidoresAbertos();
 
+// Os filtros de uma pesquisa: o lugar que o texto diz (lugaresDiretorio.h) e
+// os padrões de [SINTONIZA] no Ouvira.ini: PAIS (duas letras; vazio ou TODOS:
+// todos), BITRATEMINIMO (kbit/s; vazio ou 0: qualquer) e CODEC ("MP3",
+// "AAC"...; vazio ou TODOS: qualquer). Um país no texto vale no lugar de PAIS.
+struct FiltrosPesquisa {
+    LugarDaPesquisa lugar;
+    std::string codigoPais;     // o que vale: o do texto, senão o de PAIS
+    int bitrateMinimo = 0;
+    std::string codec;          // ANSI, como escrito no Ouvira.ini
+    bool algum() const { return lugar.achou() || !codigoPais.empty() || bitrateMinimo > 0 || !codec.empty(); }
+};
+FiltrosPesquisa filtrosDaPesquisa(const std::string& textoAnsi);
+
+// Os parâmetros dos filtros no endereço da pesquisa: "&state=Bahia&countrycode=BR
+// &bitrateMin=128&codec=MP3" (só os que valem).
+std::string parametrosDosFiltros(const FiltrosPesquisa& f);
+
 enum class ErroDiretorio { nenhum, semResposta, respostaInvalida };
 
 // Pesquisa o texto (ANSI) e grava a lista de rádios (caminho Windows do
-// script) com registroDaEstacao. total recebe quantas; sem sucesso, a lista
-// não é tocada.
+// script) com registroDaEstacao, e os detalhes de cada rádio ao lado dela
+// (arquivoDetalhes). total recebe quantas; sem sucesso, a lista não é tocada.
+// As palavras que sobram do lugar são pesquisadas pelo nome e pela etiqueta;
+// sem nenhuma, uma pergunta só, com os filtros.
 ErroDiretorio pesquisaDiretorioAberto(const std::string& textoAnsi, const std::string& arquivoLista, int& total);
 
 // Mensagem falável (ANSI) de um erro.
 std::string mensagemErroDiretorio(ErroDiretorio erro);
+
+// O aviso (ANSI) de uma pesquisa com filtros que não achou nada, dizendo os
+// filtros que valeram: "Nenhuma rádio encontrada para samba na Bahia.",
+// "Nenhuma rádio encontrada em Portugal, em AAC, com pelo menos 128 kbit/s.".
+// Vazio quando a pesquisa não tinha filtro (vale o aviso de sempre).
+std::string avisoNadaEncontrado(const std::string& textoAnsi);
+
+// Vota na rádio deste uuid no primeiro servidor de servidoresAbertos()
+// (/json/vote/UUID), com o prazo curto do clique e calado. respostaAnsi
+// recebe o que dizer: "Voto registrado no diretório de rádios.", "Você já
+// votou nesta rádio nos últimos 10 minutos.", "O diretório de rádios não
+// conhece esta rádio.", a mensagem do diretório quando é outra ("O diretório
+// de rádios recusou o voto: ..."), ou por que não deu para votar. Verdadeiro
+// só quando o voto foi contado.
+bool votaNaEstacao(const std::string& uuid, std::string& respostaAnsi);
 
 // Conta o clique da rádio cujo endereço é este, quando ela veio da última
 // pesquisa do diretório aberto (de qualquer programa nosso); senão nada.

@@ -60,9 +60,9 @@ class Caso(unittest.TestCase):
         s.close()
         return f"https://127.0.0.1:{p}"
 
-    def configura(self, *servidores):
+    def configura(self, *servidores, chaves=""):
         with open(os.path.join(self.config, "Ouvira", "Ouvira.ini"), "w", newline="\r\n") as f:
-            f.write(f"[SINTONIZA]\nSERVIDORABERTO={','.join(servidores)}\nLEITOR=true\n")
+            f.write(f"[SINTONIZA]\nSERVIDORABERTO={','.join(servidores)}\nLEITOR=true\n{chaves}")
 
     def roda(self, entrada, tempo=120):
         env = dict(os.environ, HOME=self.tmp, XDG_CONFIG_HOME=self.config,
@@ -148,6 +148,72 @@ class Pesquisa(Caso):
         codigo, saida = self.roda("xyzzy\n\n")
         self.assertEqual(codigo, 0, saida)
         self.assertIn("Nenhum resultado foi encontrado.", saida)
+
+
+class Lugares(Caso):
+    """A pesquisa que entende lugares: estados e países viram filtros do diretório."""
+
+    def buscas(self, registro):
+        return [p["caminho"] for p in self.pedidos(registro) if p["caminho"].startswith("/json/stations/search")]
+
+    def test_samba_bahia_pede_o_estado_e_so_traz_radios_da_bahia(self):
+        url, registro = self.servidor()
+        self.configura(url)
+        codigo, saida = self.roda("samba bahia\nn\n")
+        self.assertEqual(codigo, 0, saida)
+        self.assertEqual(self.estacoes(self.relatorio()),
+                         [("Roda de Choro", "Bahia, Brasil", "choro, samba, instrumental", "+",
+                           "http://fluxo.exemplo/fluxo/roda-de-choro")])
+        buscas = self.buscas(registro)
+        self.assertEqual(len(buscas), 2, buscas)
+        for b in buscas:
+            self.assertIn("=samba&state=Bahia&countrycode=BR&", b)
+        # os detalhes de cada rádio ficam ao lado da lista, pelo endereço do relatório
+        with open(os.path.join(self.raiz, "sintoniza", "temp", "radios.txt.detalhes"), encoding="utf-8") as f:
+            detalhes = json.load(f)
+        d = detalhes["http://fluxo.exemplo/fluxo/roda-de-choro"]
+        self.assertEqual((d["nome"], d["codec"], d["bitrate"], d["estado"], d["codigoPais"], d["idioma"], d["votos"]),
+                         ("Roda de Choro", "MP3", 96, "Bahia", "BR", "portuguese", 40))
+        self.assertLess(abs(time.time() - 7200 - d["ultimaVerificacaoOk"]), 120)
+
+    def test_fado_portugal_pede_o_pais(self):
+        url, registro = self.servidor()
+        self.configura(url)
+        self.roda("fado\nn\n")
+        self.assertEqual([e[0] for e in self.estacoes(self.relatorio())],
+                         ["Rádio Amália", "Fado ao Vivo", "Casa do Fado Paulista"])
+        self.roda("fado portugal\nn\n")
+        self.assertEqual([e[:2] for e in self.estacoes(self.relatorio())],
+                         [("Rádio Amália", "Lisboa, Portugal"), ("Fado ao Vivo", "Porto, Portugal")])
+        buscas = self.buscas(registro)[-2:]
+        self.assertTrue(all("=fado&countrycode=PT&" in b and "state=" not in b for b in buscas), buscas)
+
+    def test_nada_achado_com_filtro_diz_o_filtro(self):
+        url, _ = self.servidor()
+        self.configura(url)
+        codigo, saida = self.roda("samba piauí\n\n")
+        self.assertEqual(codigo, 0, saida)
+        self.assertIn("Nenhuma rádio encontrada para samba no Piauí.", saida)
+        self.assertNotIn("Nenhum resultado foi encontrado.", saida)
+        with open(self.registro_fala, encoding="utf-8") as f:
+            self.assertIn("fala: Nenhuma rádio encontrada para samba no Piauí.", f.read().splitlines())
+        # a pesquisa recomeça, como sem filtro
+        self.assertEqual(saida.count("Entre com os dados para a pesquisa de rádios:"), 2, saida)
+
+    def test_padroes_do_ouvira_pais_taxa_e_formato(self):
+        url, registro = self.servidor()
+        self.configura(url, chaves="BITRATEMINIMO=128\nCODEC=MP3\n")
+        self.roda("samba\nn\n")
+        self.assertEqual([e[0] for e in self.estacoes(self.relatorio())], ["Samba de Raiz FM", "Samba Rock Station"])
+        self.assertTrue(all("bitrateMin=128&codec=MP3" in b for b in self.buscas(registro)))
+        self.configura(url, chaves="PAIS=PT\n")
+        self.roda("notícias\nn\n")
+        self.assertEqual([e[0] for e in self.estacoes(self.relatorio())], ["Antena 1 Lisboa"])
+        # o país do texto vale no lugar do padrão
+        self.roda("notícias angola\nn\n")
+        self.assertEqual([e[0] for e in self.estacoes(self.relatorio())], ["Rádio Nacional de Angola"])
+        codigo, saida = self.roda("xyzzy\n\n")
+        self.assertIn("Nenhuma rádio encontrada para xyzzy em Portugal.", saida)
 
 
 class Cliques(Caso):

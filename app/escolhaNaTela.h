@@ -7,6 +7,7 @@
 
 #include "console/ovform.h"
 
-// Mostra os itens, fala o de partida (base 1) e devolve a escolha; as
-// estendidas de fimTambem também a terminam.
-EscolhaLista escolheNaTela(const std::vector<std::string>& itens, int inicial, std::vector<uint8_t> fimTambem = {});
+// Mostra os itens, fala o de partida (base 1; anuncia falso: quem chama já
+// disse) e devolve a escolha; as estendidas de fimTambem também a terminam.
+EscolhaLista escolheNaTela(const std::vector<std::string>& itens, int inicial, std::vector<uint8_t> fimTambem = {},
+                           bool anuncia = true);

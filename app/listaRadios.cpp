@@ -11,13 +11,14 @@
 #include "automation/radio.h"
 #include "automation/radioFalada.h"
 #include "console/escritaFalada.h"
+#include "net/diretorioAberto.h"
 #include "platform/teclas/codigos.h"
 #include "platform/texto/texto.h"
 #include "speech/ovfala.h"
 
 namespace {
 
-enum class Tipo { cabecalho, favorito, recente, desliga, cancelaDesliga, configuracoes };
+enum class Tipo { cabecalho, favorito, recente, vota, desliga, cancelaDesliga, configuracoes };
 struct Item {
     Tipo tipo;
     size_t indice = 0;  // na lista dele
@@ -39,6 +40,11 @@ std::vector<Item> montaItens(std::vector<std::string>& textos) {
         poe({Tipo::cabecalho, 0, {}}, ansi("Rádios recentes"));
         for (size_t i = 0; i < recs.size(); ++i) poe({Tipo::recente, i, recs[i]}, recs[i].nome);
     }
+    // a rádio que toca, quando veio do diretório aberto
+    const EstacaoRadio& tocando = estacaoTocando();
+    std::string uuid = tocando.uuid.empty() ? uuidAberto(tocando.endereco) : tocando.uuid;
+    if (radioAtiva() && !uuid.empty())
+        poe({Tipo::vota, 0, {tocando.nome, tocando.endereco, uuid}}, ansi("Votar nesta rádio: ") + tocando.nome);
     poe({Tipo::desliga, 0, {}}, ansi("Desligar em 15, 30, 60 ou 90 minutos"));
     if (restanteDesligamentoMs() >= 0) poe({Tipo::cancelaDesliga, 0, {}}, ansi("Cancelar o desligamento"));
     poe({Tipo::configuracoes, 0, {}}, ansi("Configurações"));
@@ -99,6 +105,11 @@ void abreListaRadios() {
             configuracoesFaladas();
         } else if (item.tipo == Tipo::desliga) {
             if (escolheDesligamento()) break;
+        } else if (item.tipo == Tipo::vota) {
+            std::string resposta;
+            votaNaEstacao(item.estacao.uuid, resposta);
+            fala(resposta);
+            break;
         } else if (item.tipo == Tipo::cancelaDesliga) {
             cancelaDesligamento();
             fala(ansi("Desligamento cancelado."));

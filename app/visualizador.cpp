@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
+#include "app/escolhaNaTela.h"
 #include "app/listaRadios.h"
 #include "automation/estacoesSalvas.h"
 #include "automation/radioFalada.h"
@@ -328,6 +330,23 @@ void trataEnter() {
     tocaEstacaoFalada({e.nome, e.endereco, uuidAberto(e.endereco)});
 }
 
+// Ctrl+I (Tab): o que o diretório disse da rádio do registro, dito e mostrado
+// numa lista que se percorre; Esc volta ao texto.
+void detalhes() {
+    EstacaoRelatorio e = estacaoNaLinha(V.linhas, V.atual);
+    if (!e.achou) return fala(ansi("Nenhuma rádio nesta linha."));
+    DetalhesEstacao d;
+    if (!detalhesDaEstacao(e.endereco, d)) return fala(e.nome + ansi(": o diretório não deu detalhes desta rádio."));
+    std::vector<std::string> frases = {e.nome};
+    for (std::string& f : frasesDosDetalhes(d, std::time(nullptr))) frases.push_back(std::move(f));
+    for (const std::string& f : frases) {
+        if (teclaPronta()) break;
+        fala(f);
+    }
+    escolheNaTela(frases, 1, {}, false);
+    desenhaEstado();
+}
+
 // Ctrl+D: a rádio do registro entra nos favoritos, ou sai quando já está lá.
 void favorita() {
     EstacaoRelatorio e = estacaoNaLinha(V.linhas, V.atual);
@@ -367,6 +386,7 @@ void trata(const TeclaTomada& t) {
         case teclaControle::ctrl('F'): return novaBusca();
         case teclaControle::ctrl('D'): return favorita();
         case teclaControle::ctrl('O'): return dizOQueToca();
+        case teclaControle::tab: return detalhes();
         case teclaControle::ctrl('K'):
         case teclaControle::ctrl('L'): return posicao();
         case teclaControle::ctrl('P'):
@@ -406,7 +426,7 @@ bool tomaTecla(uint8_t codigo, bool estendida, uint8_t mods) {
         switch (codigo) {
             case teclaControle::enter: case teclaControle::esc:
             case teclaControle::ctrl('F'): case teclaControle::ctrl('K'): case teclaControle::ctrl('L'):
-            case teclaControle::ctrl('D'): case teclaControle::ctrl('O'):
+            case teclaControle::ctrl('D'): case teclaControle::ctrl('O'): case teclaControle::tab:
             case teclaControle::ctrl('P'): case teclaControle::ctrl('T'): case '+':
             case teclaControle::retrocesso: case teclaControle::ctrl('V'):
                 quer = true;

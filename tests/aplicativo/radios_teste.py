@@ -272,6 +272,34 @@ class TeclasDaRadio(unittest.TestCase):
         self.assertEqual(amb.linhas().count("escreve: Entre com os dados para a pesquisa de rádios:"), 2)
 
 
+class Diretorio(unittest.TestCase):
+    def test_detalhes_da_radio_e_voto_pela_lista(self):
+        amb = Ambiente(self)
+        amb.inicia()
+        amb.relatorio_com_radio(self)
+        # Ctrl+I (Tab): o que o diretório deu, dito e mostrado numa lista
+        amb.digita("\t")
+        for frase in ("MP3, 128 kbit/s", "Brasil, Rio de Janeiro, português", "300 votos, 5200 cliques",
+                      "funcionou pela última vez há 3 dias", "página: https://samba-de-raiz-fm.exemplo.com.br/"):
+            self.assertTrue(amb.espera("fala: " + frase), (frase, amb.linhas()[-12:]))
+        amb.digita(ESC)
+        amb.digita("\r")
+        self.assertTrue(amb.espera("midia: tocando"))
+        # F2: votar na rádio que toca; o diretório responde, e um segundo voto é recusado
+        for resposta in ("Voto registrado no diretório de rádios.",
+                         "Você já votou nesta rádio nos últimos 10 minutos."):
+            amb.digita(F2)
+            self.assertTrue(amb.espera_comeco("fala: Nenhuma rádio nos favoritos."))
+            amb.digita(ABAIXO + ABAIXO + ABAIXO)
+            self.assertTrue(amb.espera_comeco("fala: Votar nesta rádio: Samba de Raiz FM"), amb.linhas()[-8:])
+            amb.digita("\r")
+            self.assertTrue(amb.espera("fala: " + resposta), amb.linhas()[-8:])
+        amb.digita(ESC + "\x10")
+        self.assertTrue(amb.espera("fala: Rádio parada."))
+        amb.digita("\n")
+        self.assertEqual(amb.termina(), 0)
+
+
 class Configuracoes(unittest.TestCase):
     def test_velocidade_da_pesquisa_vale_no_relatorio_e_a_gravada_na_partida(self):
         amb = Ambiente(self)

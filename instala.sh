@@ -24,6 +24,7 @@ PACOTES_TESTES=(
   clang libclang-rt-14-dev
   x11-xkb-utils jwm wmctrl dbus python3-gi gir1.2-gtk-3.0
   speech-dispatcher speech-dispatcher-espeak-ng
+  playerctl libglib2.0-bin
 )
 # para construir e conferir o pacote Debian (pacote/constroi-deb.sh)
 PACOTES_PACOTE=(

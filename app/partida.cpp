@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/editorDaFamilia.h"
+#include "automation/mpris.h"
 #include "console/OvCrt.h"
 #include "interpreter/rxplus.h"
 #include "platform/ambiente/ambiente.h"
@@ -52,6 +53,8 @@ void rodaScript(const char* programa, const std::string& nome, const std::vector
     defineParametros(parametros);
     for (size_t i = 0; i < linhas.size(); ++i) adicionaLinha(linhas[i], static_cast<int>(i + 1));
     instalaEditorDaFamilia();
+    // a rádio dos scripts também nas teclas de mídia e nos controles do ambiente
+    iniciaMpris();
     if (antes) antes();
     bool ok = executaScript();
     terminaPrograma(ok ? 0 : 1);

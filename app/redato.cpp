@@ -23,6 +23,7 @@
 #include "app/editorDaFamilia.h"
 #include "app/partida.h"
 #include "app/visualizador.h"
+#include "automation/mpris.h"
 #include "console/OvCrt.h"
 #include "console/escritaFalada.h"
 #include "platform/ambiente/ambiente.h"
@@ -181,6 +182,8 @@ int main(int argc, char** argv) {
 
     escolheFrente(o.console);
     iniciaFala(0, leConfig(Config::dirRotix));
+    // a rádio do relatório também nas teclas de mídia e nos controles do ambiente
+    iniciaMpris();
     limpaTela();
     if (!aviso.empty()) escreveLinhaFala(aviso);
     terminaPrograma(mostraArquivo(arquivo) ? 0 : 1);

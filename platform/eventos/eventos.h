@@ -12,6 +12,7 @@ enum IdMensagem : int {
     msgVozEspeak = 1124,        // a voz do espeak-ng pede mais áudio para o tocador
     msgBlocoAudio = 0x3BD,      // MM_WOM_DONE: um bloco de áudio voltou (a = índice, b = erro)
     msgMidia = 0x3B9,           // MM_MCINOTIFY: uma mídia tem novidades (a = identificador, 0 = relógio)
+    msgMpris = 0x3C4,           // um pedido do MPRIS para a rádio (a = ação, b = volume em décimos de milésimo)
     msgSair = 0x12,             // WM_QUIT
 };
 

@@ -20,6 +20,7 @@
 namespace {
 
 std::vector<std::string> anuncios;  // ditos na próxima espera de tecla
+bool mudouPorFora = false;          // a rádio mudou por outro caminho (o MPRIS): o título e quem a mostra
 bool instalada = false;
 bool falaTitulos = true;  // FALATITULOS, lida na primeira rádio
 std::string emissoraDita, tituloDito;
@@ -37,6 +38,10 @@ void falaAvisos() {
     static bool falandoAviso = false;
     if (falandoAviso) return;
     falandoAviso = true;
+    if (mudouPorFora) {
+        mudouPorFora = false;
+        mudou();
+    }
     while (!teclaPronta() && !anuncios.empty()) {
         std::string t = std::move(anuncios.front());
         anuncios.erase(anuncios.begin());
@@ -116,6 +121,7 @@ void instala() {
     if (instalada) return;
     instalada = true;
     falaTitulos = leConfigSim(Config::falaTitulos);
+    acompanhaRadio([] { mudouPorFora = true; });
     defineFiltroTeclas(teclaDaRadio);
     defineAoEsperarTecla(falaAvisos);
     // Alt+F4 e a caixa de fechar também calam a rádio, antes de a saída de som fechar

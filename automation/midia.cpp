@@ -6,9 +6,12 @@
 // As linhas do GStreamer (midiaLinhas) só marcam átomos e postam msgMidia; o
 // tratador, na linha principal, lê o barramento de cada mídia e avisa quem a
 // abriu. Uma linha de relógio posta msgMidia a cada 250 ms enquanto há mídia
-// aberta, para os limites de tempo (conexão e parada).
+// aberta, para os limites de tempo (conexão e parada). A cópia dos bytes
+// codificados (a gravação) é escrita pelas sondas de midiaCopia; aqui ela é
+// ligada, desligada, e quem a ligou fica sabendo quando ela acaba.
 #include "automation/midia.h"
 
+#include <dlfcn.h>
 #include <gst/gst.h>
 
 #include <algorithm>
@@ -22,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "automation/midiaCopia.h"
 #include "automation/midiaLinhas.h"
 #include "automation/midiaListas.h"
 #include "automation/midiaTextos.h"
@@ -75,6 +79,10 @@ struct Midia {
     std::string titulo, emissora;      // ANSI
     double volume = 1.0;
     bool mudo = false;
+    // a cópia dos bytes codificados: passa de um playbin ao seguinte
+    std::shared_ptr<DestinoCopia> copia = std::make_shared<DestinoCopia>();
+    bool copiando = false;
+    AoFimCopia aoFimCopia = nullptr;
 };
 
 std::map<int, std::unique_ptr<Midia>> midias;
@@ -124,6 +132,13 @@ void trataMensagemMidia(intptr_t a, intptr_t);
 bool iniciaGst() {
     if (gstPronto) return true;
     if (gstFalhou) return false;
+    // A fonte HTTP do GStreamer usa a libsoup já carregada no processo e, sem
+    // nenhuma, a 3 (que o pacote do HLS traz); com a 3, o GStreamer 1.22 não diz
+    // por que a conexão falhou (recusada, certificado). Carregada a 2.4 antes,
+    // as falhas seguem com o motivo; com a 3 já carregada, nada muda (as duas
+    // não convivem no mesmo processo).
+    if (void* tres = dlopen("libsoup-3.0.so.0", RTLD_NOW | RTLD_NOLOAD)) dlclose(tres);
+    else dlopen("libsoup-2.4.so.1", RTLD_NOW | RTLD_GLOBAL);  // fica carregada até o fim
     GError* e = nullptr;
     if (!gst_init_check(nullptr, nullptr, &e)) {
         registra("midia", std::string("GStreamer indispon\xEDvel: ") + (e ? e->message : ""));
@@ -174,6 +189,7 @@ bool monta(Midia& m) {
     desmonta(m);
     m.c = std::make_shared<Compartilhado>();
     m.c->id = m.id;
+    m.c->copia = m.copia;
     m.faltaPlugin.clear();
     m.avisouTocando = false;
     m.fim = false;
@@ -220,6 +236,16 @@ void comeca(Midia& m) {
 
 void fecha(int id);
 
+// A cópia termina (a escrita falhou, a mídia fechou, falhou ou acabou) e quem
+// a ligou fica sabendo.
+void acabaCopia(Midia& m) {
+    if (!m.copiando) return;
+    m.copiando = false;
+    CopiaMidia r = desligaDestino(*m.copia);
+    registra("midia", "c\xF3pia terminada: " + std::to_string(r.bytes) + " bytes");
+    if (m.aoFimCopia) m.aoFimCopia(m.id, r);
+}
+
 // Uma falha: tenta a próxima entrada da lista (antes de qualquer som), senão para e avisa.
 void falha(Midia& m, const std::string& texto) {
     registra("midia", "falha: " + texto);
@@ -234,6 +260,7 @@ void falha(Midia& m, const std::string& texto) {
         }
     }
     desmonta(m);
+    acabaCopia(m);
     m.erro = texto;
     m.modo = Modo::parado;
     avisa(m, TipoAvisoMidia::erro, texto);
@@ -356,6 +383,7 @@ void trataBarramento(Midia& m) {
                 registra("midia", "fim");
                 m.fim = true;
                 m.modo = Modo::parado;
+                acabaCopia(m);
                 avisa(m, TipoAvisoMidia::fim, "");
                 if (m.autoFecha) fecha(id);
                 break;
@@ -397,6 +425,7 @@ void trataBarramento(Midia& m) {
 void atende(Midia& m) {
     int id = m.id;
     if (m.c) m.c->avisoPendente = false;
+    if (m.copiando && m.copia->falhou.load()) acabaCopia(m);
     trataBarramento(m);
     if (!achaPorId(id) || !m.c) return;
     if (m.c->primeira.load() && !m.avisouTocando) {
@@ -445,6 +474,7 @@ void fecha(int id) {
     std::unique_ptr<Midia> m = std::move(it->second);
     midias.erase(it);
     desmonta(*m);
+    acabaCopia(*m);
     if (midias.empty()) relogio.para();
 }
 
@@ -658,6 +688,46 @@ int64_t duracaoMidiaMs(int id) {
     gint64 d = 0;
     if (!m || !m->playbin || !gst_element_query_duration(m->playbin, GST_FORMAT_TIME, &d) || d < 0) return 0;
     return d / GST_MSECOND;
+}
+
+FormatoCodificado formatoCodificadoMidia(int id) {
+    Midia* m = achaPorId(id);
+    if (!m || !m->c) return FormatoCodificado::desconhecido;
+    auto f = static_cast<FormatoCodificado>(m->c->formatoCodificado.load());
+    // tocando sem fonte da cópia: nenhum analisador deu um formato que ela saiba
+    if (f == FormatoCodificado::desconhecido && m->c->primeira.load()) return FormatoCodificado::naoCopiavel;
+    return f;
+}
+
+const char* extensaoDoFormato(FormatoCodificado f) {
+    switch (f) {
+        case FormatoCodificado::mp3: return "mp3";
+        case FormatoCodificado::aac: return "aac";
+        case FormatoCodificado::ogg: return "ogg";
+        default: return "";
+    }
+}
+
+bool iniciaCopiaMidia(int id, int descritor, AoFimCopia aoFim) {
+    Midia* m = achaPorId(id);
+    FormatoCodificado f = formatoCodificadoMidia(id);
+    if (!m || m->copiando || !*extensaoDoFormato(f) || !ligaDestino(*m->copia, descritor, f)) return false;
+    m->copiando = true;
+    m->aoFimCopia = aoFim;
+    registra("midia", std::string("c\xF3pia ligada: ") + extensaoDoFormato(f));
+    return true;
+}
+
+bool copiandoMidia(int id) {
+    Midia* m = achaPorId(id);
+    return m && m->copiando;
+}
+
+CopiaMidia terminaCopiaMidia(int id) {
+    Midia* m = achaPorId(id);
+    if (!m || !m->copiando) return {};
+    m->copiando = false;
+    return desligaDestino(*m->copia);
 }
 
 void aoReiniciarMidia(void (*limpa)()) {

@@ -67,6 +67,37 @@ bool estadoMidia(int id, EstadoMidia& estado);
 int64_t posicaoMidiaMs(int id);
 int64_t duracaoMidiaMs(int id);
 
+// --- a cópia dos bytes codificados (a gravação) -----------------------------------------
+// Como a mídia chega codificada, antes de decodificar: o formato em que a
+// cópia grava. desconhecido: ainda sem dados; naoCopiavel: já toca, num
+// formato que a cópia não sabe (ela sabe MP3, AAC em ADTS e Ogg).
+enum class FormatoCodificado { desconhecido, naoCopiavel, mp3, aac, ogg };
+FormatoCodificado formatoCodificadoMidia(int id);
+// A extensão de arquivo do formato ("mp3", "aac", "ogg"; vazia nos outros).
+const char* extensaoDoFormato(FormatoCodificado formato);
+
+// O que uma cópia gravou: bytes, duração pelo tempo do próprio fluxo (a soma
+// das durações dos quadros, ou as posições das páginas Ogg) e o errno da
+// escrita que falhou (0: sem falha).
+struct CopiaMidia {
+    int64_t bytes = 0;
+    int64_t duracaoMs = 0;
+    int erroEscrita = 0;
+};
+// Quem copia fica sabendo, na linha principal, da cópia que terminou sem
+// terminaCopiaMidia: a escrita falhou (disco cheio; o arquivo fica até o
+// último quadro inteiro) ou a mídia fechou, falhou ou chegou ao fim.
+using AoFimCopia = void (*)(int id, const CopiaMidia& copia);
+// Liga a cópia: do próximo quadro (ou página Ogg, com os cabeçalhos do fluxo
+// na frente) em diante, os bytes que a mídia toca, sem os metadados ICY e sem
+// decodificar, vão para o descritor, que passa a ser da mídia. Uma pausa não
+// desliga (nada é escrito enquanto não toca). Falso, sem tocar no
+// descritor, quando o formato não se copia ou já há cópia.
+bool iniciaCopiaMidia(int id, int descritor, AoFimCopia aoFim);
+bool copiandoMidia(int id);
+// Desliga a cópia e fecha o descritor; devolve o que foi gravado.
+CopiaMidia terminaCopiaMidia(int id);
+
 // Quem guarda estado das mídias (o MCI, a rádio) limpa o seu quando o
 // tocador reinicia.
 void aoReiniciarMidia(void (*limpa)());

@@ -13,12 +13,11 @@
 #include "platform/eventos/eventos.h"
 #include "platform/relogio/relogio.h"
 
-namespace {
-
-// Um pedido de atenção à linha principal (um só pendente por mídia).
-void acorda(Compartilhado& c) {
+void acordaLinhaPrincipal(Compartilhado& c) {
     if (!c.avisoPendente.exchange(true)) postaMensagem(msgMidia, c.id);
 }
+
+namespace {
 
 RefCompartilhado& deDados(gpointer u) { return *static_cast<RefCompartilhado*>(u); }
 gpointer novaRef(const RefCompartilhado& c) { return new RefCompartilhado(c); }
@@ -26,7 +25,7 @@ void soltaRef(gpointer u, GClosure* = nullptr) { delete static_cast<RefCompartil
 void soltaRefSimples(gpointer u) { delete static_cast<RefCompartilhado*>(u); }
 
 GstBusSyncReply aoMensagemBarramento(GstBus*, GstMessage*, gpointer u) {
-    acorda(*deDados(u));
+    acordaLinhaPrincipal(*deDados(u));
     return GST_BUS_PASS;
 }
 
@@ -40,7 +39,7 @@ size_t entrega(Compartilhado& c, GstBuffer* b) {
         c.ultimoDadoMs = relogioMs();
         gst_buffer_unmap(b, &mapa);
     }
-    if (aceitos > 0 && !c.primeira.exchange(true)) acorda(c);
+    if (aceitos > 0 && !c.primeira.exchange(true)) acordaLinhaPrincipal(c);
     return aceitos;
 }
 
@@ -87,7 +86,7 @@ GstPadProbeReturn aoEventoDemux(GstPad*, GstPadProbeInfo* info, gpointer u) {
                     c.tituloNovo = true;
                 }
             }
-            if (novo) acorda(c);
+            if (novo) acordaLinhaPrincipal(c);
         }
         g_free(s);
     }
@@ -106,6 +105,7 @@ void aoElementoNovo(GstBin*, GstBin*, GstElement* elemento, gpointer u) {
     if (classe && std::strstr(classe, "Demux"))
         g_signal_connect_data(elemento, "pad-added", G_CALLBACK(aoPadDemux), novaRef(deDados(u)), soltaRef,
                               GConnectFlags(0));
+    ligaCopia(elemento, deDados(u));
 }
 
 // As autoridades de SSL_CERT_FILE, lidas uma vez por arquivo (o do sistema

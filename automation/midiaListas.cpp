@@ -5,7 +5,6 @@
 // não vão segredos.
 #include "automation/midiaListas.h"
 
-#include <dlfcn.h>
 #include <gst/gst.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,22 +28,6 @@ constexpr uintmax_t tamanhoMaximoLista = 256 * 1024;
 
 bool comecaSemCaixa(std::string_view t, std::string_view prefixo) {
     return t.size() >= prefixo.size() && maiusculas(t.substr(0, prefixo.size())) == maiusculas(prefixo);
-}
-
-// O souphttpsrc usa a libsoup já carregada no processo e, sem nenhuma, a 3,
-// que o pacote do HLS (gstreamer1.0-plugins-bad) traz. Com a 3, o GStreamer
-// 1.22 não diz por que a conexão falhou (recusada, certificado): carregada a
-// 2.4 antes do primeiro playbin, as falhas seguem com o motivo. As duas no
-// mesmo processo não podem: com a 3 já carregada, nada muda.
-void carregaLibsoup2() {
-    static bool feito = false;
-    if (feito) return;
-    feito = true;
-    if (void* tres = dlopen("libsoup-3.0.so.0", RTLD_NOW | RTLD_NOLOAD)) {
-        dlclose(tres);
-        return;
-    }
-    dlopen("libsoup-2.4.so.1", RTLD_NOW | RTLD_GLOBAL);  // fica carregada até o fim
 }
 
 // Bytes acima de 127 (e o que não pode ir numa URI) viram %XX.
@@ -120,7 +103,6 @@ bool pareceLista(const std::string& endereco) {
 }
 
 bool uriDe(const std::string& enderecoAnsi, std::string& uri, std::string& caminho, std::string& erro) {
-    carregaLibsoup2();
     std::string e = enderecoAparado(enderecoAnsi);
     uri.clear();
     caminho.clear();

@@ -8,6 +8,7 @@
 #include <deque>
 #include <vector>
 
+#include "automation/gravacao.h"
 #include "net/diretorioAberto.h"
 #include "platform/config/config.h"
 #include "platform/relogio/relogio.h"
@@ -108,6 +109,8 @@ bool tocaEstacao(const EstacaoRadio& e, std::string& erro) {
 }
 
 const EstacaoRadio& estacaoTocando() { return estacao; }
+
+int midiaDaRadio() { return idRadio; }
 
 EstadoRadio estadoRadio() {
     if (pausada) return EstadoRadio::pausada;

@@ -9,7 +9,9 @@ escreve "porta_tls M".
 
   /radio.mp3        MP3 sem fim (repete o arquivo) no ritmo de uma rádio; com
                     "Icy-MetaData: 1" leva os títulos ICY "Faixa 1", "Faixa 2"...
-  /radio.ogg        Ogg Vorbis sem fim (o arquivo repetido: Ogg encadeado)
+  /radio.ogg        Ogg Vorbis sem fim no ritmo do som: o arquivo repetido, cada
+                    vez com um número de série novo, como as faixas de uma
+                    rádio (Ogg encadeado)
   /lista.m3u        M3U com /radio.mp3;  /lista.pls  PLS com /radio.ogg
   /lista-ruim.m3u   a primeira entrada dá 404, a segunda é /radio.mp3
   /lista-vazia.m3u  só comentários
@@ -21,6 +23,7 @@ escreve "porta_tls M".
 """
 import socket
 import ssl
+import struct
 import sys
 import threading
 import time
@@ -41,6 +44,54 @@ def taxa_mp3(dados):
     return taxas[dados[i + 2] >> 4] * 1000 // 8 or 16000
 
 
+def paginas_ogg(dados):
+    """As páginas de um Ogg: (início, tamanho) de cada uma."""
+    i = 0
+    while i + 27 <= len(dados) and dados[i:i + 4] == b"OggS":
+        segmentos = dados[i + 26]
+        tamanho = 27 + segmentos + sum(dados[i + 27:i + 27 + segmentos])
+        yield i, tamanho
+        i += tamanho
+
+
+TABELA_CRC = []
+for _i in range(256):
+    _r = _i << 24
+    for _ in range(8):
+        _r = ((_r << 1) ^ 0x04C11DB7) & 0xFFFFFFFF if _r & 0x80000000 else (_r << 1) & 0xFFFFFFFF
+    TABELA_CRC.append(_r)
+
+
+def crc_ogg(pagina):
+    crc = 0
+    for b in pagina:
+        crc = ((crc << 8) & 0xFFFFFFFF) ^ TABELA_CRC[((crc >> 24) ^ b) & 0xFF]
+    return crc
+
+
+def ogg_com_serie(dados, serie):
+    """O mesmo Ogg com outro número de série (e o CRC de cada página refeito)."""
+    novo = bytearray(dados)
+    for i, tamanho in paginas_ogg(dados):
+        novo[i + 14:i + 18] = struct.pack("<I", serie)
+        novo[i + 22:i + 26] = b"\0\0\0\0"
+        novo[i + 22:i + 26] = struct.pack("<I", crc_ogg(novo[i:i + tamanho]))
+    return bytes(novo)
+
+
+def taxa_ogg(dados):
+    """Bytes por segundo de um Ogg Vorbis: a última posição pela taxa do cabeçalho."""
+    ultimo = None
+    for i, tamanho in paginas_ogg(dados):
+        ultimo = i
+    corpo = 27 + (dados[26] if len(dados) > 26 else 0)
+    if ultimo is None or dados[corpo:corpo + 7] != b"\x01vorbis":
+        return 12000
+    amostras = struct.unpack("<q", dados[ultimo + 6:ultimo + 14])[0]
+    hz = struct.unpack("<I", dados[corpo + 12:corpo + 16])[0]
+    return max(1, int(len(dados) * hz / amostras)) if amostras > 0 and hz > 0 else 12000
+
+
 class Atendente(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.0"
 
@@ -55,8 +106,11 @@ class Atendente(BaseHTTPRequestHandler):
         self.end_headers()
 
     def fluxo(self, caminho, tipo, icy, para_depois=None):
-        dados = open(caminho, "rb").read()
-        taxa = taxa_mp3(dados) if tipo == "audio/mpeg" else 12000
+        original = open(caminho, "rb").read()
+        ogg = tipo == "application/ogg" and original.startswith(b"OggS")
+        taxa = taxa_mp3(original) if tipo == "audio/mpeg" else taxa_ogg(original) if ogg else 12000
+        vez = 0
+        dados = ogg_com_serie(original, 0x5A000000) if ogg else original
         extras = [("icy-name", "Radio de Teste")]
         if icy:
             extras.append(("icy-metaint", str(METAINT)))
@@ -64,8 +118,13 @@ class Atendente(BaseHTTPRequestHandler):
         pos, conta, faixa, t0, enviado = 0, 0, 0, time.time(), 0
         try:
             while time.time() < self.server.fim:
-                bloco = dados[pos:pos + 2048] or dados[:2048]
-                pos = (pos + len(bloco)) % len(dados)
+                if pos >= len(dados):
+                    pos = 0
+                    if ogg:
+                        vez += 1
+                        dados = ogg_com_serie(original, 0x5A000000 + vez)
+                bloco = dados[pos:pos + 2048]
+                pos += len(bloco)
                 if icy:
                     falta = METAINT - conta
                     if len(bloco) >= falta:

@@ -9,6 +9,7 @@
 
 #include "automation/desligamento.h"
 #include "automation/estacoesSalvas.h"
+#include "automation/gravacao.h"
 #include "console/OvCrt.h"
 #include "platform/config/config.h"
 #include "platform/saida/saida.h"
@@ -48,6 +49,8 @@ void falaAvisos() {
         fala(t);
         mudou();
     }
+    RetornoGravacao g;
+    while (!teclaPronta() && proximoAvisoGravacao(g)) fala(g.frase);
     AvisoMidia a;
     while (!teclaPronta() && proximoAvisoMidia(a)) {
         const std::string& nome = estacaoTocando().nome;
@@ -98,6 +101,11 @@ bool teclaDaRadio(uint8_t codigo, bool estendida, uint8_t) {
         dizOQueToca();
         return true;
     }
+    if (!estendida && codigo == teclaControle::ctrl('R')) {
+        paraFala();
+        fala(alternaGravacao().frase);
+        return true;
+    }
     if (estendida && (codigo == teclaEstendida::f9 || codigo == teclaEstendida::f10)) {
         paraFala();
         mudaVolume(codigo == teclaEstendida::f9 ? -10 : 10);
@@ -106,16 +114,7 @@ bool teclaDaRadio(uint8_t codigo, bool estendida, uint8_t) {
     return false;
 }
 
-// "há 12 minutos", "há 1 hora e 5 minutos", "há menos de um minuto"
-std::string duracaoFalada(int64_t ms) {
-    int64_t minutos = ms / 60000;
-    if (minutos == 0) return ansi("há menos de um minuto");
-    int64_t h = minutos / 60, m = minutos % 60;
-    std::string t = ansi("há ");
-    if (h > 0) t += std::to_string(h) + (h == 1 ? " hora" : " horas") + (m ? " e " : "");
-    if (m > 0 || h == 0) t += std::to_string(m) + (m == 1 ? " minuto" : " minutos");
-    return t;
-}
+
 
 void instala() {
     if (instalada) return;
@@ -159,7 +158,8 @@ void dizOQueToca() {
     if (!radioAtiva()) return fala(ansi("Nenhuma rádio tocando."));
     fala(estacaoTocando().nome);
     if (!tituloRadio().empty() && !mesmoNome(tituloRadio(), estacaoTocando().nome)) fala(tituloRadio());
-    fala(ansi("tocando ") + duracaoFalada(tempoTocandoMs()));
+    fala(ansi("tocando há ") + duracaoFalada(tempoTocandoMs()));
+    if (gravando()) fala(ansi("gravando"));
     int64_t resta = restanteDesligamentoMs();
     if (resta >= 0) {
         int64_t minutos = (resta + minutoDesligamentoMs() - 1) / minutoDesligamentoMs();

@@ -2,7 +2,7 @@
 // dela uma vez; daí em diante, em toda espera de tecla do programa (o editor
 // de linha, o visualizador, a lista de escolha), as teclas da rádio valem e
 // são consumidas ali (Ctrl+P para, F9 e F10 mudam o volume, Ctrl+O diz o que
-// toca), e os avisos dela são ditos: o nome que a transmissão dá a si só
+// toca, Ctrl+R grava), e os avisos dela são ditos: o nome que a transmissão dá a si só
 // quando difere do da estação, os títulos quando mudam, uma falha, o fim. O
 // título da janela leva o nome da estação que toca.
 #pragma once

@@ -232,7 +232,7 @@ class Favoritos(unittest.TestCase):
 
 
 class TeclasDaRadio(unittest.TestCase):
-    def test_volume_o_que_toca_e_desligamento_na_pesquisa(self):
+    def test_volume_o_que_toca_gravacao_e_desligamento_na_pesquisa(self):
         amb = Ambiente(self)
         amb.inicia(env_extra={"SINTONIZA_MINUTO_MS": "200"})
         amb.relatorio_com_radio(self)
@@ -251,7 +251,19 @@ class TeclasDaRadio(unittest.TestCase):
             self.assertIn(b"VOLUME=90\r\n", f.read())
         # Ctrl+O: a estação, há quanto tempo toca
         amb.digita("\x0f")
-        self.assertTrue(amb.espera("fala: tocando há menos de um minuto"), amb.linhas()[-10:])
+        self.assertTrue(amb.espera_comeco("fala: tocando há "), amb.linhas()[-10:])
+        # Ctrl+R grava a rádio que toca, em Música/Sintoniza, até o segundo Ctrl+R
+        amb.digita("\x12")
+        self.assertTrue(amb.espera("fala: Gravando Samba de Raiz FM."), amb.linhas()[-10:])
+        time.sleep(2)
+        amb.digita("\x12")
+        self.assertTrue(amb.espera_comeco("fala: Gravação salva: "), amb.linhas()[-10:])
+        self.assertTrue([l for l in amb.linhas() if l.startswith("fala: Gravação salva: ")][0].endswith(
+            ", em Music/Sintoniza."), amb.linhas()[-5:])
+        gravados = os.listdir(os.path.join(amb.tmp, "Music", "Sintoniza"))
+        self.assertEqual(len(gravados), 1, gravados)
+        self.assertRegex(gravados[0], r"^Samba de Raiz FM \d{4}-\d\d-\d\d \d\dh\d\d\.mp3$")
+        self.assertGreater(os.path.getsize(os.path.join(amb.tmp, "Music", "Sintoniza", gravados[0])), 4000)
         # F2, desligar em 15 minutos (com o minuto de 200 ms: 3 s), e o que toca diz quando desliga
         amb.digita(F2)
         self.assertTrue(amb.espera("fala: Nenhuma rádio nos favoritos."))

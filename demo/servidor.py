@@ -16,9 +16,12 @@ uma página de zero resultados quando nada combina.
 Cada rádio de exemplo tem a sua transmissão em /fluxo/NOME: o nome da rádio
 falado pelo espeak-ng sobre um tom, em MP3 (ou Ogg), repetido sem fim no
 ritmo de uma rádio. É feita na primeira vez que alguém a pede. As páginas do
-player apontam para ela: "{SERVIDOR}" vira o endereço deste servidor.
+player apontam para ela: "{SERVIDOR}" vira o endereço deste servidor. As
+rádios HLS do diretório aberto de exemplo tocam de /hls/NOME.m3u8: o mesmo som
+repetido por 10 minutos, em partes MPEG-TS de 2 s com AAC.
 """
 import argparse
+import atexit
 import hashlib
 import html
 import importlib.util
@@ -27,9 +30,11 @@ import json
 import math
 import os
 import re
+import shutil
 import struct
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 import unicodedata
@@ -58,7 +63,8 @@ def estacoes_do_diretorio_aberto():
     caminho = os.path.join(os.path.dirname(os.path.abspath(__file__)), "diretorio.json")
     with open(caminho, encoding="utf-8") as f:
         lista = json.load(f)
-    return [{"slug": e["url"].rsplit("/", 1)[1], "nome": e["name"], "cidade": e["state"] or e["country"], "fonte": "sim"}
+    return [{"slug": e["url"].rsplit("/", 1)[1].removesuffix(".m3u8"), "nome": e["name"],
+             "cidade": e["state"] or e["country"], "fonte": "sim"}
             for e in lista if e["url"]]
 
 
@@ -164,13 +170,56 @@ def codifica(wav):
     return None
 
 
+MINUTOS_HLS = 10   # as rádios HLS de exemplo tocam esse tanto e terminam (a lista tem #EXT-X-ENDLIST)
+
+
+def pedacos_hls(wav, pasta, slug):
+    """As partes (MPEG-TS com AAC, 2 s cada) e a lista de uma rádio HLS, do som repetido por MINUTOS_HLS."""
+    with wave.open(io.BytesIO(wav)) as w:
+        quadros = w.readframes(w.getnframes())
+        taxa = w.getframerate()
+    vezes = max(1, int(MINUTOS_HLS * 60 * taxa * 2 / max(1, len(quadros))) + 1)
+    saida = io.BytesIO()
+    with wave.open(saida, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(taxa)
+        w.writeframes(quadros * vezes)
+    lista = os.path.join(pasta, slug + ".m3u8")
+    try:
+        subprocess.run(["gst-launch-1.0", "-q", "fdsrc", "fd=0", "!", "wavparse", "!", "audioconvert", "!",
+                        "audioresample", "!", "avenc_aac", "bitrate=64000", "!", "aacparse", "!", "hlssink2",
+                        "location=" + os.path.join(pasta, slug + "-%05d.ts"), "playlist-location=" + lista,
+                        "target-duration=2", "playlist-length=0", "max-files=0"],
+                       input=saida.getvalue(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+    except (OSError, subprocess.SubprocessError):
+        return None
+    return lista if os.path.isfile(lista) else None
+
+
 class Transmissoes:
-    """Os sons das rádios, feitos na primeira vez e guardados em memória."""
+    """Os sons das rádios, feitos na primeira vez e guardados em memória (as
+    partes das rádios HLS, numa pasta temporária apagada no fim)."""
 
     def __init__(self):
         self.trava = threading.Lock()
         self.travas = {}
         self.prontas = {}
+        self.pasta_hls = tempfile.mkdtemp(prefix="sintoniza-demo-hls-")
+        atexit.register(shutil.rmtree, self.pasta_hls, True)
+
+    def lista_hls(self, slug):
+        """O caminho da lista .m3u8 da rádio (feita na primeira vez), ou None."""
+        if slug not in ESTACOES or ESTACOES[slug]["fonte"] in (None, "AUSENTE"):
+            return None
+        with self.trava:
+            trava = self.travas.setdefault("hls:" + slug, threading.Lock())
+        with trava:
+            chave = "hls:" + slug
+            if chave not in self.prontas:
+                e = ESTACOES[slug]
+                self.prontas[chave] = pedacos_hls(som_da_estacao(slug, e["nome"], e["cidade"]), self.pasta_hls, slug)
+            return self.prontas[chave]
 
     def pega(self, slug):
         if slug not in ESTACOES or ESTACOES[slug]["fonte"] in (None, "AUSENTE"):
@@ -242,6 +291,14 @@ class Atendente(AtendenteHttp):
                     corpo = f.read()
                 endereco = "http://127.0.0.1:%d" % self.server.server_address[1]
                 return self.responde(conexao, corpo.replace(MARCA_SERVIDOR, endereco.encode()))
+        if len(partes) == 2 and partes[0] == "hls" and re.fullmatch(r"[a-z0-9-]+(\.m3u8|-\d{5}\.ts)", partes[1]):
+            slug = re.sub(r"(\.m3u8|-\d{5}\.ts)$", "", partes[1])
+            lista = self.server.transmissoes.lista_hls(slug)
+            arquivo = os.path.join(os.path.dirname(lista), partes[1]) if lista else None
+            if arquivo and os.path.isfile(arquivo):
+                tipo = "application/vnd.apple.mpegurl" if arquivo.endswith(".m3u8") else "video/mp2t"
+                with open(arquivo, "rb") as f:
+                    return self.responde(conexao, f.read(), tipo)
         if len(partes) == 2 and partes[0] == "fluxo":
             som = self.server.transmissoes.pega(partes[1])
             if som:
@@ -251,9 +308,9 @@ class Atendente(AtendenteHttp):
         self.responde(conexao, None)
 
     @staticmethod
-    def responde(conexao, corpo):
+    def responde(conexao, corpo, tipo="text/html; charset=utf-8"):
         if corpo is not None:
-            cabeca = "HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n"
+            cabeca = f"HTTP/1.0 200 OK\r\nContent-Type: {tipo}\r\n"
         else:
             corpo = b"<html><body>Nada aqui.</body></html>\r\n"
             cabeca = "HTTP/1.0 404 Not Found\r\nContent-Type: text/html\r\n"

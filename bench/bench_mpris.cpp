@@ -36,6 +36,7 @@
 #include "platform/audio/audio.h"
 #include "platform/laco/laco.h"
 #include "speech/ovwav.h"
+#include "tests/mpris/sessao.h"
 
 namespace {
 
@@ -230,21 +231,9 @@ BENCHMARK(BM_PausaDireta)->UseManualTime()->Unit(benchmark::kMillisecond)->Itera
 
 }  // namespace
 
-// Numa sessão D-Bus só desta medida: relança-se dentro de dbus-run-session.
+// Numa sessão D-Bus só desta medida.
 int main(int argc, char** argv) {
-    if (!std::getenv("SINTONIZA_BENCH_SESSAO_DBUS")) {
-        setenv("SINTONIZA_BENCH_SESSAO_DBUS", "1", 1);
-        char eu[4096] = {};
-        if (readlink("/proc/self/exe", eu, sizeof eu - 1) <= 0) return 127;
-        std::vector<char*> a = {const_cast<char*>("dbus-run-session"), const_cast<char*>("--"), eu};
-        for (int i = 1; i < argc; ++i) a.push_back(argv[i]);
-        a.push_back(nullptr);
-        execvp(a[0], a.data());
-        std::perror("dbus-run-session");
-        return 127;
-    }
-    // morto o dbus-run-session (o tempo do CTest estourou), morre junto
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (int r = relancaNaSessaoDbus(argc, argv)) return r;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

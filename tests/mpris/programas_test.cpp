@@ -26,43 +26,6 @@ namespace t = tecla;
 const std::vector<std::string> semPai = {"SINTONIZA_CONSOLE=", "SINTONIZA_AUDIO=", "SINTONIZA_RAIZ=",
                                          "SINTONIZA_REGISTRO=", "SINTONIZA_LEITOR=", "DISPLAY="};
 
-// A rádio de teste (tests/midia/servidor_midia.py, um tom de 1000 Hz sem fim), viva enquanto o objeto vive.
-class RadioDeTeste {
-public:
-    explicit RadioDeTeste(const std::string& pasta) {
-        std::string mp3 = pasta + "/radio.mp3";
-        executa({"gst-launch-1.0", "-q", "audiotestsrc", "freq=1000", "num-buffers=130", "!", "audioconvert", "!",
-                 "lamemp3enc", "target=bitrate", "bitrate=64", "cbr=true", "!", "filesink", "location=" + mp3});
-        int tubo[2];
-        if (pipe(tubo) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(tubo[1], 1);
-            close(tubo[0]);
-            close(tubo[1]);
-            std::string servidor = std::string(FONTES) + "/tests/midia/servidor_midia.py";
-            execlp("python3", "python3", servidor.c_str(), mp3.c_str(), mp3.c_str(), "120", nullptr);
-            _exit(127);
-        }
-        close(tubo[1]);
-        FILE* f = fdopen(tubo[0], "r");
-        char linha[64] = {};
-        if (f && std::fgets(linha, sizeof linha, f)) std::sscanf(linha, "porta %d", &porta_);
-        if (f) std::fclose(f);
-    }
-    ~RadioDeTeste() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    int porta() const { return porta_; }
-
-private:
-    pid_t pid_ = -1;
-    int porta_ = 0;
-};
-
 // Décimos de segundo do WAV (22050 Hz, lido como está) em que o som é um tom forte perto de 1000 Hz.
 int decimosDeTom(const std::string& wav) {
     std::string d = leArquivo(wav);

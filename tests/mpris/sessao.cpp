@@ -1,6 +1,6 @@
-// O programa de teste roda numa sessão D-Bus só dele: relança-se dentro de
-// dbus-run-session, que termina o barramento quando o teste termina.
-#include <gtest/gtest.h>
+// Uma sessão D-Bus só do programa: o relançamento dentro do dbus-run-session.
+#include "tests/mpris/sessao.h"
+
 #include <signal.h>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <vector>
 
-int main(int argc, char** argv) {
-    if (!std::getenv("SINTONIZA_TESTE_SESSAO_DBUS")) {
-        setenv("SINTONIZA_TESTE_SESSAO_DBUS", "1", 1);
+int relancaNaSessaoDbus(int argc, char** argv) {
+    if (!std::getenv("SINTONIZA_SESSAO_DBUS")) {
+        setenv("SINTONIZA_SESSAO_DBUS", "1", 1);
         char eu[4096] = {};
         if (readlink("/proc/self/exe", eu, sizeof eu - 1) <= 0) return 127;
         std::vector<char*> a = {const_cast<char*>("dbus-run-session"), const_cast<char*>("--"), eu};
@@ -23,6 +23,5 @@ int main(int argc, char** argv) {
     }
     // morto o dbus-run-session (o tempo do CTest estourou), morre junto
     prctl(PR_SET_PDEATHSIG, SIGKILL);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return 0;
 }

@@ -49,3 +49,18 @@ inline std::string ctrl(char c) { return std::string(1, static_cast<char>(c & 0x
 
 // Processos zumbis filhos do pid dado.
 int zumbisDe(pid_t pai);
+
+// A rádio de teste (tests/midia/servidor_midia.py com um MP3 de 1000 Hz feito
+// na pasta), servida sem fim em 127.0.0.1 enquanto o objeto vive.
+class RadioDeTeste {
+public:
+    explicit RadioDeTeste(const std::string& pasta);
+    ~RadioDeTeste();
+    RadioDeTeste(const RadioDeTeste&) = delete;
+    RadioDeTeste& operator=(const RadioDeTeste&) = delete;
+    int porta() const { return porta_; }
+
+private:
+    pid_t pid_ = -1;
+    int porta_ = 0;
+};

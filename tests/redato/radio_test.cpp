@@ -21,43 +21,6 @@ namespace {
 
 namespace t = tecla;
 
-// A rádio de teste (o servidor dos testes do tocador de mídia), viva enquanto o objeto vive.
-class RadioDeTeste {
-public:
-    explicit RadioDeTeste(const std::string& pasta) {
-        std::string mp3 = pasta + "/radio.mp3";
-        executa({"gst-launch-1.0", "-q", "audiotestsrc", "freq=1000", "num-buffers=130", "!", "audioconvert", "!",
-                 "lamemp3enc", "target=bitrate", "bitrate=64", "cbr=true", "!", "filesink", "location=" + mp3});
-        int tubo[2];
-        if (pipe(tubo) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(tubo[1], 1);
-            close(tubo[0]);
-            close(tubo[1]);
-            std::string servidor = std::string(FONTES) + "/tests/midia/servidor_midia.py";
-            execlp("python3", "python3", servidor.c_str(), mp3.c_str(), mp3.c_str(), "120", nullptr);
-            _exit(127);
-        }
-        close(tubo[1]);
-        FILE* f = fdopen(tubo[0], "r");
-        char linha[64] = {};
-        if (f && std::fgets(linha, sizeof linha, f)) std::sscanf(linha, "porta %d", &porta_);
-        if (f) std::fclose(f);
-    }
-    ~RadioDeTeste() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    int porta() const { return porta_; }
-
-private:
-    pid_t pid_ = -1;
-    int porta_ = 0;
-};
-
 // Amostras de 16 bits do bloco "data" do WAV.
 std::vector<int16_t> amostras(const std::string& wav) {
     std::string d = leArquivo(wav);

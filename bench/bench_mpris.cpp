@@ -14,7 +14,6 @@
 #include <benchmark/benchmark.h>
 #include <gio/gio.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <atomic>

@@ -1,6 +1,8 @@
 // A fila de mensagens postadas à linha principal e os seus tratadores.
 #include "platform/eventos/eventos.h"
 
+#include "platform/registro/registro.h"
+
 #include <atomic>
 #include <deque>
 #include <mutex>
@@ -49,7 +51,10 @@ bool despachaMensagensPostadas() {
             temMensagem = !fila.empty();
         }
         if (m.id == msgSair) continua = false;
-        if (m.id >= 0 && m.id < 4096 && tratadores[m.id]) tratadores[m.id](m.a, m.b);
+        if (m.id >= 0 && m.id < 4096 && tratadores[m.id]) {
+            RegistroLiberado livre;
+            tratadores[m.id](m.a, m.b);
+        }
     }
     return continua;
 }

@@ -37,6 +37,8 @@ std::string absoluto(const std::string& c) {
 
 RegistroCalado::RegistroCalado() { ++calado; }
 RegistroCalado::~RegistroCalado() { --calado; }
+RegistroLiberado::RegistroLiberado() : antes_(calado) { calado = 0; }
+RegistroLiberado::~RegistroLiberado() { calado = antes_; }
 
 bool abreRegistro(const std::string& caminhoHost, bool acrescenta) {
     std::lock_guard<std::mutex> g(trava);

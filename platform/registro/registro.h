@@ -30,3 +30,16 @@ public:
     RegistroCalado(const RegistroCalado&) = delete;
     RegistroCalado& operator=(const RegistroCalado&) = delete;
 };
+
+// O contrário, enquanto vive: quem espera calado despacha mensagens de outros
+// (a mídia, a rede), e os eventos delas são registrados.
+class RegistroLiberado {
+public:
+    RegistroLiberado();
+    ~RegistroLiberado();
+    RegistroLiberado(const RegistroLiberado&) = delete;
+    RegistroLiberado& operator=(const RegistroLiberado&) = delete;
+
+private:
+    int antes_;
+};

@@ -378,6 +378,26 @@ TEST_F(Tocador, RegistraCadaArquivoESomNaMemoria) {
               "som: C:\\sons\\ok.wav\nsom: memoria 512 bytes\nsom: tom 440 Hz 10 ms\nsom: laço 11024 bytes\n");
 }
 
+// A camada falante cala o registro do tocador, mas o que outros postaram e é
+// despachado na espera dela (a rádio que começou a tocar) é registrado.
+TEST_F(Tocador, MensagemDespachadaNumaEsperaCaladaERegistrada) {
+    std::string registro = pastaTemporaria() + "/registro.txt";
+    ASSERT_TRUE(abreRegistro(registro));
+    constexpr int idTeste = 4001;
+    instalaTratador(idTeste, [](intptr_t, intptr_t) { registra("midia", "tocando"); });
+    {
+        RegistroCalado calado;
+        registra("som", "calado");
+        postaMensagem(idTeste);
+        processaMensagens();
+        registra("som", "ainda calado");
+    }
+    instalaTratador(idTeste, nullptr);
+    fechaRegistro();
+    std::vector<uint8_t> r = leArquivoHost(registro);
+    EXPECT_EQ(std::string(r.begin(), r.end()), "midia: tocando\n");
+}
+
 // --- dispositivo -------------------------------------------------------------------------------------
 
 TEST_F(Tocador, SaidaDeAudioEscolheODispositivoPeloNome) {

@@ -329,12 +329,16 @@ TEST_F(JanelaReal, CliquesERodaViramTeclas) {
     unsigned long j = abre();
     ASSERT_NE(j, 0u);
     focaJanela(servidor->display(), j);
-    xdotool(servidor->display(), {"mousemove", "--window", std::to_string(j), "100", "100"});
+    // uma tecla lida mostra que o foco já chegou ao programa: o clique seguinte
+    // não é o que ativa a janela
+    xdotool(servidor->display(), {"key", "z"});
+    std::vector<int> lidos;
+    aguarda([&] { return !(lidos = codigosAnotados(saida)).empty(); });
+    xdotool(servidor->display(), {"mousemove", "--sync", "--window", std::to_string(j), "100", "100"});
     for (const char* b : {"1", "3", "2", "4", "5"}) xdotool(servidor->display(), {"click", b});
-    std::vector<int> esperado = {teclaControle::enter, teclaControle::esc};
+    std::vector<int> esperado = {'z', teclaControle::enter, teclaControle::esc};
     for (uint8_t k : {teclaEstendida::f9, teclaEstendida::acima, teclaEstendida::abaixo})
         esperado.insert(esperado.end(), {teclaEstendida::prefixo, k});
-    std::vector<int> lidos;
     aguarda([&] { return (lidos = codigosAnotados(saida)).size() >= esperado.size(); });
     EXPECT_EQ(lidos, esperado);
 }
@@ -402,7 +406,7 @@ TEST_F(JanelaReal, LenteDaConstrucaoAnteriorNoBotaoDireito) {
     ASSERT_TRUE(capturaQuando(j, img, [&](const Imagem& i) { return i.largura == 1280 && temCor(i, 0, 60, 16, 30, azul); }));
     focaJanela(servidor->display(), j);
     // ponteiro no canto: a lente de fator 2 mostra o quarto de cima à esquerda em dobro
-    xdotool(servidor->display(), {"mousemove", "--window", std::to_string(j), "0", "0"});
+    xdotool(servidor->display(), {"mousemove", "--sync", "--window", std::to_string(j), "0", "0"});
     xdotool(servidor->display(), {"mousedown", "3"});
     ASSERT_TRUE(capturaQuando(j, img, [&](const Imagem& i) {
         return !temCor(i, 0, 60, 640, 30, azul) && temCor(i, 0, 120, 16, 60, azul) && temCor(i, 620, 120, 20, 60, azul) &&

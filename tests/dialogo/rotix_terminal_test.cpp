@@ -166,8 +166,8 @@ TEST_F(RotixNoTerminal, SemSomOsAvisosDasBibliotecasVaoParaORegistro) {
     for (const auto& l : t) EXPECT_EQ(l.find("ALSA lib"), std::string::npos) << l;
     if (registro().find("sem dispositivo de som") == std::string::npos) GTEST_SKIP() << "esta máquina tem som";
     // o aviso do próprio programa aparece depois da saída; os das bibliotecas ficam no registro
-    EXPECT_GE(linhaCom(t, "sintoniza: sem dispositivo de som"), 0);
-    EXPECT_NE(registro().find("erro: sintoniza: sem dispositivo de som"), std::string::npos);
+    EXPECT_GE(linhaCom(t, "rotix: sem dispositivo de som"), 0);
+    EXPECT_NE(registro().find("erro: rotix: sem dispositivo de som"), std::string::npos);
 }
 
 TEST_F(RotixNoTerminal, TerminalPequenoAvisaEMostraALinhaDoCursor) {

@@ -46,7 +46,7 @@ std::string arquivoDoEditor(const std::vector<std::string>& argumentos) {
     return ansiParaUtf8(arquivo);
 }
 
-bool mostraArquivo(const std::string& arquivo) {
+bool mostraArquivo(const std::string& arquivo, const std::string& comoDado) {
     std::vector<std::string> linhas;
     std::string motivo;
     bool leu = leArquivoTexto(arquivo, linhas, motivo);
@@ -54,7 +54,8 @@ bool mostraArquivo(const std::string& arquivo) {
     std::string nome = nomeDoArquivo(arquivo);
     defineTitulo("redato - " + nome);
     if (!leu) {
-        escreveLinhaFala(ansi("Não foi possível abrir ") + caminhoWindows(arquivo) + ": " + motivo + ".");
+        std::string caminho = comoDado.empty() ? caminhoWindows(arquivo) : comoDado;
+        escreveLinhaFala(ansi("Não foi possível abrir ") + caminho + ": " + motivo + ".");
         return false;
     }
     defineTexto(std::move(linhas), nome);

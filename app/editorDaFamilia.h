@@ -9,8 +9,9 @@
 // "/X", no hospedeiro (um caminho "C:\..." traduzido).
 std::string arquivoDoEditor(const std::vector<std::string>& argumentosAnsi);
 // Limpa o console, põe o nome no título e mostra o arquivo até o usuário sair;
-// um arquivo que não abre é dito. Falso quando não abriu.
-bool mostraArquivo(const std::string& arquivoHost);
+// um arquivo que não abre é dito, pelo caminho como o usuário o deu
+// (comoDado, ANSI; vazio: o caminho do Windows). Falso quando não abriu.
+bool mostraArquivo(const std::string& arquivoHost, const std::string& comoDado = {});
 // O EXECUTA do editor da família passa a mostrar o texto neste processo (a
 // tela de antes volta na saída); com SINTONIZA_LEITOR o outro visualizador
 // continua sendo um programa.

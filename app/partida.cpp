@@ -13,7 +13,14 @@
 #include "platform/caminhos/caminhos.h"
 #include "platform/registro/registro.h"
 
+// a versão vem do script do aplicativo, pela construção
+#ifndef SINTONIZA_VERSAO
+#define SINTONIZA_VERSAO "?"
+#endif
+
 namespace {
+const char* const ajudaVersao = "  --version                         mostra a versão e sai\n";
+
 [[noreturn]] void falhaPartida(const char* programa, const std::string& erro) {
     std::fprintf(stderr, "%s: %s\n", programa, erro.c_str());
     std::exit(2);
@@ -27,13 +34,18 @@ void leOpcoesOuSai(int argc, char** argv, const char* programa, const char* uso)
             std::fputs(uso, stdout);
             std::fputs("\nOpções:\n", stdout);
             std::fputs(ajudaOpcoes(), stdout);
+            std::fputs(ajudaVersao, stdout);
+            std::exit(0);
+        }
+        if (a == "--version" || a == "--versao") {
+            std::printf("%s (Sintoniza) %s\n", programa, SINTONIZA_VERSAO);
             std::exit(0);
         }
         if (a == "--" || a.rfind("--", 0) != 0) break;
     }
     std::string erro;
     if (!leOpcoes(argc, argv, opcoes(), erro)) {
-        std::fprintf(stderr, "%s: %s\n\n%s\nOpções:\n%s", programa, erro.c_str(), uso, ajudaOpcoes());
+        std::fprintf(stderr, "%s: %s\n\n%s\nOpções:\n%s%s", programa, erro.c_str(), uso, ajudaOpcoes(), ajudaVersao);
         std::exit(2);
     }
 }

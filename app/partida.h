@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-// Lê as opções comuns (--help mostra o uso e sai com 0; uma opção errada
+// Lê as opções comuns (--help mostra o uso e --version a versão, e saem com 0; uma opção errada
 // sai com 2 depois de mostrar o erro e o uso em stderr).
 void leOpcoesOuSai(int argc, char** argv, const char* programa, const char* uso);
 

@@ -90,11 +90,16 @@ void herdaDoPai(int argc, char** argv, bool& acrescentaRegistro) {
 }
 
 // O arquivo: o último parâmetro que não é uma opção "/X" do editor da família.
-// Vem em UTF-8 do hospedeiro; um caminho "C:\..." é traduzido.
-std::string arquivoPedido(int argc, char** argv) {
+// Vem em UTF-8 do hospedeiro; um caminho "C:\..." é traduzido. comoDado: o
+// parâmetro como veio (ANSI), para as mensagens.
+std::string arquivoPedido(int argc, char** argv, std::string& comoDado) {
     size_t n = opcoes().parametros.size();
     std::vector<std::string> argumentos;
-    for (int i = argc - static_cast<int>(n); i < argc; ++i) argumentos.push_back(ansi(argv[i]));
+    for (int i = argc - static_cast<int>(n); i < argc; ++i) {
+        argumentos.push_back(ansi(argv[i]));
+        const std::string& a = argumentos.back();
+        if (!(a.size() == 2 && a[0] == '/' && std::isalpha(static_cast<unsigned char>(a[1])))) comoDado = a;
+    }
     return arquivoDoEditor(argumentos);
 }
 
@@ -148,14 +153,40 @@ bool mostraComLeitor(const std::string& comando, const std::vector<std::string>&
     return codigo != 126 && codigo != 127;
 }
 
+// As opções valem em qualquer lugar ("redato ARQUIVO --audio=nulo"): vão
+// para a frente dos argumentos, na ordem em que vieram; depois de "--" tudo é
+// arquivo.
+std::vector<char*> opcoesNaFrente(int argc, char** argv) {
+    std::vector<char*> opcoes{argv[0]}, resto;
+    bool soArquivos = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (!soArquivos && a == "--") {
+            soArquivos = true;
+            continue;
+        }
+        if (!soArquivos && a.rfind("--", 0) == 0) opcoes.push_back(argv[i]);
+        else resto.push_back(argv[i]);
+    }
+    static char separador[] = "--";
+    opcoes.push_back(separador);
+    opcoes.insert(opcoes.end(), resto.begin(), resto.end());
+    opcoes.push_back(nullptr);
+    return opcoes;
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argcOriginal, char** argvOriginal) {
+    std::vector<char*> argumentos = opcoesNaFrente(argcOriginal, argvOriginal);
+    int argc = static_cast<int>(argumentos.size()) - 1;
+    char** argv = argumentos.data();
     leOpcoesOuSai(argc, argv, "redato", uso);
     bool acrescentaRegistro;
     herdaDoPai(argc, argv, acrescentaRegistro);
     OpcoesExecucao& o = opcoes();
-    std::string arquivo = arquivoPedido(argc, argv);
+    std::string comoDado;
+    std::string arquivo = arquivoPedido(argc, argv, comoDado);
     if (arquivo.empty()) {
         std::fprintf(stderr, "redato: falta o nome do arquivo a mostrar\n\n%s", uso);
         return 2;
@@ -186,5 +217,5 @@ int main(int argc, char** argv) {
     iniciaMpris();
     limpaTela();
     if (!aviso.empty()) escreveLinhaFala(aviso);
-    terminaPrograma(mostraArquivo(arquivo) ? 0 : 1);
+    terminaPrograma(mostraArquivo(arquivo, comoDado) ? 0 : 1);
 }

@@ -12,6 +12,7 @@
 #include "console/OvCrtInterno.h"
 #include "console/escritaFalada.h"
 #include "console/ovAmplia.h"
+#include "platform/ambiente/ambiente.h"
 #include "platform/audio/audio.h"
 #include "platform/caminhos/caminhos.h"
 #include "platform/eventos/eventos.h"
@@ -179,9 +180,10 @@ void iniciaJanela() {
         // sem tela gráfica: o terminal, quando há um; senão a frente texto. Avisa uma vez.
         // (o aviso sai antes de entrar na tela alternativa do terminal)
         bool haTerminal = tipoFrente == TipoConsole::janela && isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
-        if (haTerminal) std::fprintf(stderr, "sintoniza: não foi possível abrir a janela; usando o terminal\n");
+        if (haTerminal) std::fprintf(stderr, "%s: não foi possível abrir a janela; usando o terminal\n", nomeExecutavel().c_str());
         if (!haTerminal || !tenta(TipoConsole::terminal)) {
-            std::fprintf(stderr, "sintoniza: não foi possível abrir o console pedido; usando a saída de texto\n");
+            std::fprintf(stderr, "%s: não foi possível abrir o console pedido; usando a saída de texto\n",
+                         nomeExecutavel().c_str());
             tenta(TipoConsole::texto);
         }
     }

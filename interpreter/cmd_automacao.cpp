@@ -18,8 +18,9 @@ namespace {
 // Sem tela gráfica o comando não tem o que fazer: diz por quê e falha.
 bool exigeTela() {
     if (podeInjetar()) return true;
-    escreveLinhaFala(ansi("Sem tela gráfica: ") + motivoSemInjecao() + ".");
-    return false;
+    std::string mensagem = ansi("Sem tela gráfica: ") + motivoSemInjecao() + ".";
+    escreveLinhaFala(mensagem);
+    return falhaCom(mensagem);
 }
 
 bool comecaCom(const std::string& texto, std::string_view prefixo) {
@@ -46,6 +47,20 @@ bool leDecimal(std::string& args, int32_t& n) {
     return true;
 }
 
+// Como leDecimal, mas a falha diz o que faltou (o quê: "a coordenada x"...).
+bool leDecimalOuDiz(std::string& args, int32_t& n, const char* oQue) {
+    std::string v, copia = args;
+    if (!leOperando(copia, v)) return falhaCom(ansi("falta ") + ansi(oQue) + ": " + trecho(args, 40));
+    if (!ehDecimal(v, n)) {
+        size_t i = (!v.empty() && (v[0] == '-' || v[0] == '+')) ? 1 : 0;
+        bool soDigitos = i < v.size() && v.find_first_not_of("0123456789", i) == std::string::npos;
+        return falhaCom(ansi(oQue) + " " + trecho(v, 40) +
+                        ansi(soDigitos ? " não cabe em 32 bits" : " não é um número inteiro"));
+    }
+    args = apara(copia);
+    return true;
+}
+
 // --- teclas e mouse ----------------------------------------------------------------
 
 bool cmdDigita(std::string& args) {
@@ -62,7 +77,8 @@ bool cmdDigita(std::string& args) {
 
 bool cmdAciona(std::string& args) {
     std::string tecla;
-    if (!leOperando(args, tecla) || tecla.empty() || !apara(args).empty()) return false;
+    if (!leOperando(args, tecla) || tecla.empty()) return falhaCom(ansi("ACIONA precisa do nome de uma tecla"));
+    if (!apara(args).empty()) return falhaCom(ansi("texto sobrando depois da tecla: ") + trecho(args, 40));
     if (tecla.size() == 1) {
         if (!exigeTela()) return false;
         acionaCaractere(static_cast<uint8_t>(tecla[0]));
@@ -78,16 +94,17 @@ bool cmdAciona(std::string& args) {
     ctrl = prefixo("CTRL+");
     shift = prefixo("SHIFT+");
     alt = prefixo("ALT+");
-    if (resto.empty()) return false;
+    auto desconhecida = [&] { return falhaCom(ansi("tecla desconhecida: ") + trecho(tecla, 40)); };
+    if (resto.empty()) return desconhecida();
     int vk = teclaDoNome(resto);
     if (vk < 0) {
         if (resto[0] == '#') {
             int32_t n;
             if (resto.size() < 2 || resto[1] == '-' || resto[1] == '+' || !ehDecimal(resto.substr(1), n) || n > 255)
-                return false;
+                return falhaCom(ansi("código de tecla fora de #0 a #255: ") + trecho(tecla, 40));
             vk = n;
         } else {
-            if (resto.size() != 1) return false;
+            if (resto.size() != 1) return desconhecida();
             vk = static_cast<uint8_t>(resto[0]);
         }
     }
@@ -109,7 +126,10 @@ bool cmdClica(std::string& args) {
         // acréscimo: CLICA RODA n gira a roda n passos (negativo: para baixo)
         tira(args, 4);
         int32_t passos;
-        if (!leDecimal(args, passos) || passos < -1000 || passos > 1000 || !args.empty()) return false;
+        if (!leDecimalOuDiz(args, passos, "o número de passos")) return false;
+        if (passos < -1000 || passos > 1000)
+            return falhaCom(ansi("CLICA RODA vai de -1000 a 1000 passos, não ") + std::to_string(passos));
+        if (!args.empty()) return falhaCom(ansi("texto sobrando depois dos passos: ") + trecho(args, 40));
         if (!exigeTela()) return false;
         rodaMouse(passos);
         return true;
@@ -117,9 +137,9 @@ bool cmdClica(std::string& args) {
     bool tela = comecaCom(args, "TELA");
     if (tela) tira(args, 4);
     int32_t x, y;
-    if (!leDecimal(args, x)) return false;
+    if (!leDecimalOuDiz(args, x, "a coordenada x")) return false;
     if (!args.empty() && args[0] == ',') tira(args, 1);
-    if (!leDecimal(args, y)) return false;
+    if (!leDecimalOuDiz(args, y, "a coordenada y")) return false;
     if (!exigeTela()) return false;
     int ox = 0, oy = 0;
     // a origem é o canto da área da janela da frente, a mesma de LE MOUSE
@@ -130,7 +150,8 @@ bool cmdClica(std::string& args) {
         case nulo: posicionaMouse(px, py); break;
         default: cliqueMouse(px, py); break;
     }
-    return args.empty();
+    if (args.empty()) return true;
+    return falhaCom(ansi("texto sobrando depois das coordenadas: ") + trecho(args, 40));
 }
 
 // --- janelas e área de transferência ---------------------------------------------------
@@ -191,10 +212,11 @@ bool cmdTransfere(std::string& args) {
         paraArea = false;
         tira(args, 5);
     } else {
-        return false;
+        return falhaCom(ansi("TRANSFERE precisa de DE ou PARA: ") + trecho(args, 40));
     }
     Variavel v;
-    if (!leDestino(args, v) || !args.empty()) return false;
+    if (!leDestino(args, v)) return falhaCom(ansi("TRANSFERE precisa de uma variável, não ") + trecho(args, 40));
+    if (!args.empty()) return falhaCom(ansi("texto sobrando depois da variável: ") + trecho(args, 40));
     if (paraArea)
         poeNaArea(valorVariavel(v));
     else

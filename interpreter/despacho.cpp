@@ -59,8 +59,9 @@ std::string palavraDaLinha(std::string_view t, std::string_view& args) {
 
 bool comandoInvalido(const std::string& palavraMaiuscula) {
     // uma palavra enorme seria soletrada por minutos antes do relatório
-    escreveLinhaFala(ansi("Comando inválido: ") + trecho(palavraMaiuscula, maxPalavraMostrada));
-    return false;
+    std::string mensagem = ansi("Comando inválido: ") + trecho(palavraMaiuscula, maxPalavraMostrada);
+    escreveLinhaFala(mensagem);
+    return falhaCom(mensagem);
 }
 
 std::string trecho(std::string_view texto, size_t maximo) {
@@ -80,7 +81,7 @@ bool juntaOperandos(std::string& args, std::string& texto) {
 bool entraInterna() {
     if (E.aninhamento >= maxAninhamento) {
         escreveLinhaFala("Muitos comandos aninhados");
-        return false;
+        return falhaCom("Muitos comandos aninhados");
     }
     ++E.aninhamento;
     return true;
@@ -114,7 +115,7 @@ bool modoDebug() { return E.modoDebug; }
 bool valorCabe(size_t tamanho) {
     if (tamanho <= maxValor) return true;
     escreveLinhaFala("Valor grande demais (mais de 16 MB)");
-    return false;
+    return falhaCom("Valor grande demais (mais de 16 MB)");
 }
 
 bool executaLinha(const std::string& linha, bool interna) {

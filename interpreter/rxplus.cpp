@@ -42,6 +42,9 @@ const Mensagem catalogo[] = {
 };
 
 AnunciadorMensagem anunciador = nullptr;
+RelatorErroExecucao relatorErro = nullptr;
+std::string motivoErro;  // a razão da última falha e a linha em que foi dada
+int linhaDoMotivo = 0;
 std::vector<void (*)()> rotinasReinicio;
 
 // O som gravado da mensagem quando existe; senão o texto falado.
@@ -79,6 +82,27 @@ void registraReinicio(void (*rotina)()) { rotinasReinicio.push_back(rotina); }
 
 // --- execução ----------------------------------------------------------------------------
 
+bool falhaCom(std::string motivoAnsi) {
+    motivoErro = std::move(motivoAnsi);
+    linhaDoMotivo = E.linhaAtual;
+    return false;
+}
+
+void instalaRelatorErro(RelatorErroExecucao relator) { relatorErro = relator; }
+
+namespace {
+// Para quem escreve o script: a linha que falhou e por quê.
+void relataMotivo() {
+    if (!relatorErro) return;
+    size_t i = static_cast<size_t>(E.linhaAtual - 1);
+    std::string texto = E.linhaAtual >= 1 && i < E.linhas.size() ? apara(E.linhas[i]) : std::string();
+    std::string motivo = linhaDoMotivo == E.linhaAtual && !motivoErro.empty()
+                             ? motivoErro
+                             : ansi("o comando não aceitou estes argumentos");
+    relatorErro(E.linhaAtual, texto, motivo);
+}
+}  // namespace
+
 bool executaScript() {
     E.linhaAtual = 1;
     E.erroExecucao = false;
@@ -87,18 +111,23 @@ bool executaScript() {
     E.profundidade = 0;
     E.codigoStatus = 0;
     E.aninhamento = 0;
+    motivoErro.clear();
+    linhaDoMotivo = 0;
     while (E.linhaAtual <= E.total && !E.fimPedido && !E.erroExecucao) {
         try {
             executaLinhaNumero(E.linhaAtual);
         } catch (const std::bad_alloc&) {
             escreveLinhaFala(ansi("Memória insuficiente"));
+            falhaCom(ansi("memória insuficiente"));
             E.erroExecucao = true;
         } catch (const std::length_error&) {
             escreveLinhaFala(ansi("Memória insuficiente"));
+            falhaCom(ansi("memória insuficiente"));
             E.erroExecucao = true;
         }
         if (!E.fimPedido && !E.erroExecucao) ++E.linhaAtual;
     }
+    if (E.erroExecucao) relataMotivo();
     E.total = 0;
     esqueceLinhasProntas();
     if (E.erroExecucao) {

@@ -40,6 +40,15 @@ void registraReinicio(void (*rotina)());
 using MostraEditorDaFamilia = bool (*)(const std::string& parametrosAnsi);
 void defineEditorDaFamilia(MostraEditorDaFamilia mostra);
 
+// --- a razão de um erro de execução ------------------------------------------------
+// O tratador que falha diz por quê ("return falhaCom(...)": devolve falso). A
+// razão vale para a linha em que foi dada; o relatório na tela não muda.
+bool falhaCom(std::string motivoAnsi);
+// Quem quer a razão de cada erro de execução (o rotix) instala o relator: ele
+// recebe o número e o texto da linha e a razão (ANSI), antes do relatório.
+using RelatorErroExecucao = void (*)(int linha, const std::string& textoLinha, const std::string& motivoAnsi);
+void instalaRelatorErro(RelatorErroExecucao relator);
+
 // --- mensagens do catálogo --------------------------------------------------------
 void mostraMensagem(const std::string& chave, int finsDeLinha);
 using AnunciadorMensagem = void (*)(const std::string& chave, const std::string& texto);

@@ -23,6 +23,13 @@ std::string caminhoExecutavel(const char* argv0) {
 
 OpcoesExecucao& opcoes() { return opcoesProcesso; }
 
+std::string nomeExecutavel() {
+    const std::string& c = opcoesProcesso.caminhoPrograma;
+    size_t barra = c.rfind('/');
+    std::string nome = barra == std::string::npos ? c : c.substr(barra + 1);
+    return nome.empty() ? "sintoniza" : nome;
+}
+
 TipoConsole consolePadrao() {
     const char* d = std::getenv("DISPLAY");
     const char* w = std::getenv("WAYLAND_DISPLAY");

@@ -27,5 +27,9 @@ TipoConsole consolePadrao();
 // As opções do processo (preenchidas pelo ponto de entrada).
 OpcoesExecucao& opcoes();
 
+// O nome do programa (o do executável, sem a pasta) que começa as mensagens
+// dele na saída de erro; "sintoniza" antes de as opções serem lidas.
+std::string nomeExecutavel();
+
 // Texto de ajuda das opções comuns.
 const char* ajudaOpcoes();

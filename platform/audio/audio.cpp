@@ -73,8 +73,8 @@ SaidaAudio& garanteSaida() {
 // Sem dispositivo de som: o programa segue calado e avisa uma vez.
 void caiParaSilencio(const std::string& motivo) {
     if (!avisouSilencio) {
-        std::fprintf(stderr, "sintoniza: sem dispositivo de som (%s); o programa continua em silêncio\n",
-                     motivo.empty() ? "motivo desconhecido" : motivo.c_str());
+        std::fprintf(stderr, "%s: sem dispositivo de som (%s); o programa continua em silêncio\n",
+                     nomeExecutavel().c_str(), motivo.empty() ? "motivo desconhecido" : motivo.c_str());
         avisouSilencio = true;
     }
     fechaFluxos();

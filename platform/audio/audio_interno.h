@@ -47,6 +47,9 @@ private:
     float ganho_ = 1.0f;
 };
 
+// Os avisos do ALSA vão para o registro (uma vez por processo, antes de o SDL abrir o som).
+void desviaAvisosAlsa();
+
 class SaidaAudio {
 public:
     virtual ~SaidaAudio() = default;

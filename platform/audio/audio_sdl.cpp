@@ -341,6 +341,7 @@ private:
         if (iniciado_) return true;
         SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Sintoniza");
         SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Fala");
+        desviaAvisosAlsa();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             erro = SDL_GetError();
             return false;

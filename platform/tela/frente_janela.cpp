@@ -19,6 +19,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/ambiente/ambiente.h"
 #include "platform/relogio/relogio.h"
 #include "platform/tela/fonte.h"
 #include "platform/tela/frente.h"
@@ -387,7 +388,7 @@ bool FrenteJanela::cria(const ConfigJanela& cfg, const ProcedimentoJanela& proc)
     }
     face_ = achaFace(ansiParaUtf8(cfg.fonte));
     if (face_.arquivo.empty()) {
-        std::fprintf(stderr, "sintoniza: nenhuma face de letra encontrada pelo fontconfig\n");
+        std::fprintf(stderr, "%s: nenhuma face de letra encontrada pelo fontconfig\n", nomeExecutavel().c_str());
         destroi();
         return false;
     }

@@ -257,6 +257,17 @@ std::string avisoPequeno(int colunas, int linhas) {
            std::to_string(colunasTela) + " x " + std::to_string(linhasTela) + ".";
 }
 
+// Um programa que esta frente inicia (o redato de um EXECUTA) usa o terminal
+// que ela cede e devolve; ao terminar, ele não deixa a sua última tela no
+// terminal (ela ficaria no histórico), porque quem o iniciou redesenha a dele.
+// A variável leva o número do processo dono: só um filho direto a respeita.
+const char* const variavelDono = "SINTONIZA_TERMINAL_DO_PAI";
+
+bool terminalDoPai() {
+    const char* v = std::getenv(variavelDono);
+    return v && *v && std::strtol(v, nullptr, 10) == static_cast<long>(getppid());
+}
+
 // Uma linha da saída de erro é do próprio programa quando começa pelo nome dele.
 bool ehMensagemNossa(const std::string& linha) {
     std::string nome = opcoes().caminhoPrograma;
@@ -285,6 +296,8 @@ public:
         proc_ = proc;
         titulo_ = cfg.titulo;
         modo_ = modoDoAmbiente();
+        doPai_ = terminalDoPai();
+        setenv(variavelDono, std::to_string(getpid()).c_str(), 1);
         for (int i = 0; i < 256; ++i) glifos_[i] = glifo(static_cast<uint8_t>(i));
         for (int i = 0; i < 16; ++i) {
             CorRgb c = corDaPaleta(i, cfg.tabelaCores);
@@ -481,7 +494,7 @@ private:
         leErros();
         restauraTerminal();
         terminalAtivo = 0;
-        if (saindo) mostraTelaFinal();
+        if (saindo) mostraTelaFinal(!doPai_);
         fechaCapturaErro();
         sigaction(SIGWINCH, &anteriores[SIGWINCH], nullptr);
         sigaction(SIGTSTP, &anteriores[SIGTSTP], nullptr);
@@ -492,8 +505,9 @@ private:
     }
 
     // Depois de sair da tela alternativa: as linhas da grade (da primeira à
-    // última que têm texto) e as mensagens do programa que a saída de erro recebeu.
-    void mostraTelaFinal() {
+    // última que têm texto), quando comGrade, e as mensagens do programa que a
+    // saída de erro recebeu.
+    void mostraTelaFinal(bool comGrade) {
         std::string texto;
         int primeira = -1, ultima = -1;
         for (int l = 0; l < linhasTela; ++l) {
@@ -511,7 +525,7 @@ private:
             for (int c = 0; c < fim; ++c) texto += glifos_[car[c]];
             texto += "\r\n";
         }
-        escreveTudo(STDOUT_FILENO, texto.data(), texto.size());
+        if (comGrade) escreveTudo(STDOUT_FILENO, texto.data(), texto.size());
         std::string avisos;
         for (const std::string& m : mensagensNossas_) avisos += m + "\n";
         escreveTudo(STDERR_FILENO, avisos.data(), avisos.size());
@@ -709,6 +723,7 @@ private:
     // saída de erro capturada
     std::string parcialErro_;
     std::vector<std::string> mensagensNossas_;
+    bool doPai_ = false;  // o terminal foi cedido por quem iniciou este programa
     int64_t ultimaLeituraErro_ = 0;
 };
 

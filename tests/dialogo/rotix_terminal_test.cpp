@@ -3,7 +3,8 @@
 // LE TECLA devolve o prefixo dos modificadores. Texto colado além do buffer de
 // teclas chega inteiro; a tela fica no terminal depois do fim; os avisos das
 // bibliotecas de som vão para o registro; um terminal pequeno avisa e segue o
-// cursor. E a frente texto com a entrada por um cano.
+// cursor; o programa mostrado não deixa a sua tela no histórico. E a frente
+// texto com a entrada por um cano.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -143,6 +144,37 @@ TEST_F(RotixNoTerminal, TelaContinuaNoTerminalDepoisDoFim) {
     EXPECT_GT(linhaCom(t, "DE-VOLTA"), erro);
 }
 
+// O programa mostrado por EXECUTA (o redato) devolve o terminal sem deixar a
+// sua última página nem a linha de estado no histórico: ao fim, só a última
+// tela do programa que o iniciou.
+TEST_F(RotixNoTerminal, OProgramaMostradoNaoDeixaASuaTelaNoHistorico) {
+    {
+        std::ofstream texto(raiz + "/texto.txt");
+        for (int i = 1; i <= 60; ++i) texto << "linha do texto " << i << "\r\n";
+    }
+    escreveScript("escreve \"Antes do visualizador\"\r\n"
+                  "executa \"" + std::string(REDATO) + " c:\\texto.txt\"\r\n"
+                  "escreve \"Depois do visualizador\"\r\n"
+                  "le tecla k\r\n");
+    ASSERT_TRUE(iniciaComShell());
+    ASSERT_TRUE(telaTem("texto.txt - linha 1 de 60"));
+    tmux.teclas({"NPage"});
+    ASSERT_TRUE(telaTem("texto.txt - linha 25 de 60"));
+    tmux.teclas({"Escape"});
+    ASSERT_TRUE(telaTem("Depois do visualizador"));
+    tmux.teclas({"x"});
+    ASSERT_TRUE(telaTem("DE-VOLTA 0"));
+    std::vector<std::string> historico = tmux.tmux({"capture-pane", "-p", "-S", "-", "-t", "t"});
+    std::string tudo;
+    for (const auto& l : historico) tudo += l + "\n";
+    EXPECT_EQ(tudo.find("linha do texto"), std::string::npos) << tudo;
+    EXPECT_EQ(tudo.find("texto.txt - linha"), std::string::npos) << tudo;
+    int antes = linhaCom(historico, "Antes do visualizador"), depois = linhaCom(historico, "Depois do visualizador");
+    EXPECT_GE(antes, 0) << tudo;
+    EXPECT_GT(depois, antes) << tudo;
+    EXPECT_GT(linhaCom(historico, "DE-VOLTA 0"), depois) << tudo;
+}
+
 TEST_F(RotixNoTerminal, SemSomOsAvisosDasBibliotecasVaoParaORegistro) {
     escreveScript(
         "escreve \"Pronto\"\r\n"
@@ -166,8 +198,8 @@ TEST_F(RotixNoTerminal, SemSomOsAvisosDasBibliotecasVaoParaORegistro) {
     for (const auto& l : t) EXPECT_EQ(l.find("ALSA lib"), std::string::npos) << l;
     if (registro().find("sem dispositivo de som") == std::string::npos) GTEST_SKIP() << "esta máquina tem som";
     // o aviso do próprio programa aparece depois da saída; os das bibliotecas ficam no registro
-    EXPECT_GE(linhaCom(t, "sintoniza: sem dispositivo de som"), 0);
-    EXPECT_NE(registro().find("erro: sintoniza: sem dispositivo de som"), std::string::npos);
+    EXPECT_GE(linhaCom(t, "rotix: sem dispositivo de som"), 0);
+    EXPECT_NE(registro().find("erro: rotix: sem dispositivo de som"), std::string::npos);
 }
 
 TEST_F(RotixNoTerminal, TerminalPequenoAvisaEMostraALinhaDoCursor) {

@@ -74,7 +74,8 @@ class Pacote(unittest.TestCase):
         for caminho in [f"./usr/bin/{p}" for p in PROGRAMAS] + [
                 "./usr/share/sintoniza/c/ovbase/som/kit.versao", "./usr/share/sintoniza/c/sintoniza/som/aguarde.wav",
                 f"./usr/share/applications/{ID}.desktop", f"./usr/share/metainfo/{ID}.metainfo.xml",
-                f"./usr/share/icons/hicolor/scalable/apps/{ID}.svg", "./usr/share/doc/sintoniza/copyright"]:
+                f"./usr/share/icons/hicolor/scalable/apps/{ID}.svg", "./usr/share/doc/sintoniza/copyright",
+                "./usr/share/doc/sintoniza/exemplos/ola.cmd"]:
             self.assertIn(" " + caminho + "\n", lista.replace(" -> ", "\n"), caminho)
 
     def servidor_demo(self):

@@ -183,7 +183,8 @@ TEST_P(RedatoNaoAbre, DizOMotivoETerminaComErro) {
     EXPECT_EQ(WEXITSTATUS(st), 1);
     Falas f = p.desdeAMarca();
     ASSERT_EQ(f.size(), 1u) << leArquivo(registro);
-    EXPECT_EQ(f[0].rfind("Não foi possível abrir Z:\\", 0), 0u) << f[0];
+    // o caminho como foi dado na linha de comando
+    EXPECT_EQ(f[0].rfind("Não foi possível abrir " + pasta + "/", 0), 0u) << f[0];
     EXPECT_NE(f[0].find(GetParam().arquivo + ": " + GetParam().motivo + "."), std::string::npos) << f[0];
 }
 

@@ -25,6 +25,7 @@
 #include "app/visualizador.h"
 #include "automation/mpris.h"
 #include "console/OvCrt.h"
+#include "console/braille.h"
 #include "console/escritaFalada.h"
 #include "platform/ambiente/ambiente.h"
 #include "platform/caminhos/caminhos.h"
@@ -184,6 +185,7 @@ int main(int argc, char** argv) {
     iniciaFala(0, leConfig(Config::dirRotix));
     // a rádio do relatório também nas teclas de mídia e nos controles do ambiente
     iniciaMpris();
+    iniciaLinhaBraille();
     limpaTela();
     if (!aviso.empty()) escreveLinhaFala(aviso);
     terminaPrograma(mostraArquivo(arquivo) ? 0 : 1);

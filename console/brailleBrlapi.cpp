@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console/brailleInterno.h"
@@ -73,7 +74,12 @@ public:
         brlapi_connectionSettings_t pedido = BRLAPI_SETTINGS_INITIALIZER, obtido;
         fd_ = brlapi__openConnection(h_, &pedido, &obtido);
         if (fd_ < 0) {
-            anota("sem servidor BrlAPI: " + erroBrlapi());
+            // nenhum brltty nesta máquina e nenhum pedido (BRLAPI_HOST): é o
+            // caso de quem não usa linha braille, e não há o que anotar
+            const char* host = std::getenv("BRLAPI_HOST");
+            bool nenhum = (!host || !*host) && brlapi_error.brlerrno == BRLAPI_ERROR_LIBCERR &&
+                          (brlapi_error.libcerrno == ENOENT || brlapi_error.libcerrno == ECONNREFUSED);
+            if (!nenhum) anota("sem servidor BrlAPI: " + erroBrlapi());
             return false;
         }
         aberta_ = true;
@@ -104,8 +110,14 @@ public:
     // Até parar ou perder a conexão.
     void roda() {
         for (;;) {
-            if (!pegaPedidos()) return;
-            if (!escreve()) return perdeu("a escrita falhou: " + erroBrlapi());
+            bool parar = !pegaPedidos();
+            bool escreveu = false;
+            if (!escreve(escreveu)) return perdeu("a escrita falhou: " + erroBrlapi());
+            if (parar) {
+                // o último texto (a despedida) fica um instante antes de o brltty retomar a linha
+                if (escreveu) std::this_thread::sleep_for(std::chrono::milliseconds(120));
+                return;
+            }
             int espera = -1;
             if (mensagemAte_) {
                 auto falta = std::chrono::duration_cast<std::chrono::milliseconds>(*mensagemAte_ - Relogio::now());
@@ -143,7 +155,6 @@ private:
     // Copia o que a linha principal postou; falso quando é para parar.
     bool pegaPedidos() {
         std::lock_guard<std::mutex> g(e_->trava);
-        if (e_->parar) return false;
         if (e_->versaoConteudo != versaoConteudo_) {
             versaoConteudo_ = e_->versaoConteudo;
             bool mudouTexto = conteudo_ != e_->conteudo;
@@ -164,13 +175,13 @@ private:
             versaoDispensa_ = e_->versaoDispensa;
             fimMensagem();
         }
-        return true;
+        return !e_->parar;
     }
 
     void fimMensagem() { mensagemAte_.reset(); }
 
     // Escreve quando o que se vê mudou.
-    bool escreve() {
+    bool escreve(bool& escreveu) {
         std::string texto;
         int cursor = 0;
         if (mensagemAte_) {
@@ -190,6 +201,7 @@ private:
         if (brlapi__write(h_, &w) < 0) return false;
         escrito_ = std::move(texto);
         cursorEscrito_ = cursor;
+        escreveu = true;
         return true;
     }
 

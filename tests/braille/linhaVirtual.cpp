@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 
@@ -197,6 +198,7 @@ void LinhaVirtual::leitor() {
                 size_t f = visual_.find_last_not_of(' ');
                 q.texto = f == std::string::npos ? std::string() : visual_.substr(0, f + 1);
                 q.cursor = celaDoCursor(dentro);
+                q.quando = std::chrono::steady_clock::now();
                 quadros_.push_back(std::move(q));
                 mudou_.notify_all();
             }
@@ -318,7 +320,21 @@ int Programa::espera(std::chrono::milliseconds limite) {
     return codigo;
 }
 
-bool Programa::vivo() { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+double Programa::cpuMs() const {
+    std::ifstream f("/proc/" + std::to_string(pid_) + "/stat");
+    std::string tudo((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    // depois do nome entre parênteses: estado é o 3.º campo; utime e stime, o 14.º e o 15.º
+    size_t p = tudo.rfind(')');
+    if (p == std::string::npos) return -1;
+    std::istringstream resto(tudo.substr(p + 2));
+    std::string campo;
+    double utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && resto >> campo; ++i) {
+        if (i == 14) utime = std::stod(campo);
+        if (i == 15) stime = std::stod(campo);
+    }
+    return (utime + stime) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
 
 std::vector<std::string> linhasDoArquivo(const std::string& caminho) {
     std::vector<std::string> r;

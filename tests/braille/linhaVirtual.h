@@ -23,6 +23,7 @@ bool temBrltty();
 struct Quadro {
     std::string texto;
     int cursor = 0;
+    std::chrono::steady_clock::time_point quando;  // quando a linha o recebeu
 };
 
 class LinhaVirtual {
@@ -80,7 +81,8 @@ public:
     void fechaEntrada();
     // Espera o fim (código de saída; -1 quando não saiu no tempo e foi morto).
     int espera(std::chrono::milliseconds limite);
-    bool vivo();
+    // Tempo de CPU (usuário + sistema) gasto até agora, em milissegundos.
+    double cpuMs() const;
 
 private:
     pid_t pid_ = -1;

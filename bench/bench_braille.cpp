@@ -7,8 +7,11 @@
 // linha "letra: " no registro, um FIFO lido aqui; contador fala_ms).
 //
 // CpuDaSessao/0 e /1: o tempo de CPU do processo numa sessão igual (partida,
-// 100 letras digitadas a 10 ms uma da outra, cada uma esperada na fala), sem
-// a linha braille (BRAILLE/LINHA=N) e com ela conectada; contador cpu_ms.
+// 100 letras digitadas a 10 ms uma da outra, cada uma esperada na fala, Esc e
+// o fim; o tempo de toda a vida do processo, de wait4), sem
+// a linha braille (BRAILLE/LINHA=N) e com ela conectada; contadores cpu_ms
+// (a sessão inteira: inclui conectar ao brltty) e cpu_digitacao_ms (só as 100
+// letras, com a linha já conectada).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -118,25 +121,35 @@ void TeclaAteCela(benchmark::State& state) {
 }
 BENCHMARK(TeclaAteCela)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
 
-// Uma sessão; devolve o tempo de CPU do processo (negativo quando falhou).
-double sessao(const LinhaVirtual* linha) {
+struct Cpu {
+    double sessao = -1;     // toda a vida do processo
+    double digitacao = -1;  // só as 100 letras
+};
+
+// Uma sessão; os tempos de CPU do processo (negativos quando falhou).
+Cpu sessao(const LinhaVirtual* linha) {
     std::string fifo = preparaPasta(linha != nullptr);
     Programa p(SINTONIZA, opcoes(fifo), ambiente(linha));
     int registro = open(fifo.c_str(), O_RDONLY);
     std::string sobra;
     bool ok = esperaLinha(registro, sobra, "som: C:\\SINTONIZA\\SOM\\ENTRE");
+    // a linha já conectada (ou desligada) antes de medir a digitação
+    std::this_thread::sleep_for(linha ? 1500ms : 0ms);
+    double antes = p.cpuMs();
     for (int i = 0; ok && i < 100; ++i) {
         std::this_thread::sleep_for(10ms);
         p.digita(std::string(1, static_cast<char>('a' + i % 26)));
         ok = esperaLinha(registro, sobra, "letra: ");
     }
-    double cpu = p.cpuMs();
+    Cpu c;
+    c.digitacao = p.cpuMs() - antes;
     p.digita("\x1b[27u");
     p.fechaEntrada();
     esvazia(registro);
     close(registro);
-    p.espera(20s);
-    return ok ? cpu : -1;
+    ok = p.espera(20s) == 0 && ok;
+    c.sessao = p.cpuMs();
+    return ok ? c : Cpu{};
 }
 
 void CpuDaSessao(benchmark::State& state) {
@@ -150,20 +163,24 @@ void CpuDaSessao(benchmark::State& state) {
         }
     }
     sessao(linha.get());  // a primeira vez põe o kit da voz no drive C:
-    double total = 0;
+    double total = 0, digitacao = 0;
     int n = 0;
     for (auto _ : state) {
-        double cpu = sessao(linha.get());
-        if (cpu < 0) {
+        Cpu c = sessao(linha.get());
+        if (c.sessao < 0) {
             state.SkipWithError("a sessão não terminou");
             break;
         }
-        total += cpu;
+        total += c.sessao;
+        digitacao += c.digitacao;
         ++n;
     }
-    if (n) state.counters["cpu_ms"] = total / n;
+    if (n) {
+        state.counters["cpu_ms"] = total / n;
+        state.counters["cpu_digitacao_ms"] = digitacao / n;
+    }
 }
-BENCHMARK(CpuDaSessao)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(CpuDaSessao)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 

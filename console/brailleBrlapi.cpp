@@ -128,18 +128,17 @@ public:
             if (r < 0 && errno != EINTR) return perdeu("poll falhou");
             if (p[1].revents & POLLIN) {
                 char lixo[64];
-                while (read(e_->acorda[0], lixo, sizeof lixo) > 0) {
+                while (read(e_->acorda[0], lixo, sizeof lixo) == static_cast<ssize_t>(sizeof lixo)) {
                 }
             }
             if (mensagemAte_ && Relogio::now() >= *mensagemAte_) fimMensagem();
-            // sempre: uma tecla que chegou enquanto a biblioteca esperava a
-            // resposta de uma escrita já saiu do soquete e está com ela
-            for (;;) {
+            // uma tecla por vez, só com o soquete pronto: readKey sem espera
+            // gira um milissegundo perguntando ao soquete quando não há nada
+            if (p[0].revents & (POLLIN | POLLHUP | POLLERR)) {
                 brlapi_keyCode_t k;
                 int n = brlapi__readKey(h_, 0, &k);
                 if (n < 0) return perdeu("conexão perdida: " + erroBrlapi());
-                if (n == 0) break;
-                trataTecla(k);
+                if (n > 0) trataTecla(k);
             }
         }
     }

@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -83,13 +84,17 @@ pid_t lanca(const std::vector<std::string>& args, const std::vector<std::string>
 }
 
 // Espera o processo sair; falso quando não saiu no tempo.
-bool esperaSair(pid_t p, std::chrono::milliseconds limite, int* codigo = nullptr) {
+bool esperaSair(pid_t p, std::chrono::milliseconds limite, int* codigo = nullptr, double* cpuMs = nullptr) {
     auto fim = std::chrono::steady_clock::now() + limite;
     for (;;) {
         int st = 0;
-        pid_t r = waitpid(p, &st, WNOHANG);
+        rusage uso{};
+        pid_t r = wait4(p, &st, WNOHANG, &uso);
         if (r == p) {
             if (codigo) *codigo = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+            if (cpuMs)
+                *cpuMs = (uso.ru_utime.tv_sec + uso.ru_stime.tv_sec) * 1000.0 +
+                         (uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1000.0;
             return true;
         }
         if (r < 0 || std::chrono::steady_clock::now() > fim) return false;
@@ -311,7 +316,7 @@ void Programa::fechaEntrada() {
 int Programa::espera(std::chrono::milliseconds limite) {
     int codigo = -1;
     if (pid_ <= 0) return -1;
-    if (!esperaSair(pid_, limite, &codigo)) {
+    if (!esperaSair(pid_, limite, &codigo, &cpuFinalMs_)) {
         kill(pid_, SIGKILL);
         esperaSair(pid_, 5s);
         codigo = -1;
@@ -321,19 +326,16 @@ int Programa::espera(std::chrono::milliseconds limite) {
 }
 
 double Programa::cpuMs() const {
-    std::ifstream f("/proc/" + std::to_string(pid_) + "/stat");
-    std::string tudo((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    // depois do nome entre parênteses: estado é o 3.º campo; utime e stime, o 14.º e o 15.º
-    size_t p = tudo.rfind(')');
-    if (p == std::string::npos) return -1;
-    std::istringstream resto(tudo.substr(p + 2));
-    std::string campo;
-    double utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && resto >> campo; ++i) {
-        if (i == 14) utime = std::stod(campo);
-        if (i == 15) stime = std::stod(campo);
+    if (pid_ <= 0) return cpuFinalMs_;
+    // as linhas de execução vivas: o primeiro número de schedstat é o tempo na CPU em ns
+    double ns = 0;
+    std::error_code e;
+    for (const auto& t : std::filesystem::directory_iterator("/proc/" + std::to_string(pid_) + "/task", e)) {
+        std::ifstream f(t.path() / "schedstat");
+        double x = 0;
+        if (f >> x) ns += x;
     }
-    return (utime + stime) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+    return ns / 1e6;
 }
 
 std::vector<std::string> linhasDoArquivo(const std::string& caminho) {

@@ -81,11 +81,13 @@ public:
     void fechaEntrada();
     // Espera o fim (código de saída; -1 quando não saiu no tempo e foi morto).
     int espera(std::chrono::milliseconds limite);
-    // Tempo de CPU (usuário + sistema) gasto até agora, em milissegundos.
+    // Tempo de CPU em milissegundos: o das linhas de execução vivas até agora,
+    // ou o de toda a vida do processo depois de espera.
     double cpuMs() const;
 
 private:
     pid_t pid_ = -1;
+    double cpuFinalMs_ = -1;
     int entrada_ = -1;
 };
 

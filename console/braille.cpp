@@ -42,6 +42,7 @@ int roteamento = 0;
 // o último conteúdo postado (repetir o mesmo não acorda a linha)
 std::string ultimoConteudo;
 int ultimoCursor = -1;
+bool conteudoMorto = false;
 // a mensagem da linha da tela em curso (um texto sem fim de linha continua nela)
 std::string mensagemEmCurso;
 bool linhaAberta = false;
@@ -135,6 +136,7 @@ void terminaLinhaBraille() {
     roteamento = 0;
     ultimoConteudo.clear();
     ultimoCursor = -1;
+    conteudoMorto = false;
     mensagemEmCurso.clear();
     linhaAberta = mensagemNaLinha = false;
 }
@@ -146,13 +148,15 @@ void mostraBraille(std::string_view textoAnsi, int cursor) {
     if (!estado) return;
     std::string_view t = semBrancosNoFim(textoAnsi);
     bool dispensa = mensagemNaLinha && teclasTiradas() != teclasNaMensagem;
-    if (!dispensa && cursor == ultimoCursor && t == ultimoConteudo) return;
+    if (!dispensa && !conteudoMorto && cursor == ultimoCursor && t == ultimoConteudo) return;
     ultimoConteudo.assign(t);
     ultimoCursor = cursor;
+    conteudoMorto = false;
     {
         std::lock_guard<std::mutex> g(estado->trava);
         estado->conteudo = ultimoConteudo;
         estado->cursor = cursor;
+        estado->conteudoVivo = true;
         ++estado->versaoConteudo;
         if (dispensa) ++estado->versaoDispensa;
     }
@@ -199,6 +203,14 @@ int tiraRoteamentoBraille() {
 CampoBraille::CampoBraille() { ++campos; }
 CampoBraille::~CampoBraille() {
     if (campos > 0) --campos;
+    if (campos > 0 || !estado) return;
+    conteudoMorto = true;
+    {
+        std::lock_guard<std::mutex> g(estado->trava);
+        estado->conteudoVivo = false;
+        ++estado->versaoConteudo;
+    }
+    estado->acordaLinha();
 }
 
 // --- a janela --------------------------------------------------------------------------

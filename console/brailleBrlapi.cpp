@@ -159,6 +159,9 @@ private:
             bool mudouTexto = conteudo_ != e_->conteudo;
             conteudo_ = e_->conteudo;
             cursor_ = e_->cursor;
+            conteudoVivo_ = e_->conteudoVivo;
+            // um campo novo (ou o mesmo lido de novo) toma o lugar da mensagem que ficou
+            if (conteudoVivo_) mensagemFica_ = false;
             if (cursor_ > 0) inicio_ = janelaDoCursor(cursor_, celas_, mudouTexto ? -1 : inicio_).inicio;
             else if (mudouTexto) inicio_ = 0;
         }
@@ -167,23 +170,32 @@ private:
             if (e_->opcoes.tempoMensagemMs > 0) {
                 mensagem_ = e_->mensagem;
                 inicioMensagem_ = 0;
+                mensagemFica_ = false;
                 mensagemAte_ = Relogio::now() + std::chrono::milliseconds(e_->opcoes.tempoMensagemMs);
             }
         }
         if (e_->versaoDispensa != versaoDispensa_) {
             versaoDispensa_ = e_->versaoDispensa;
             fimMensagem();
+            mensagemFica_ = false;
         }
         return !e_->parar;
     }
 
-    void fimMensagem() { mensagemAte_.reset(); }
+    // O tempo da mensagem acabou (ou uma tecla a tirou). Sem um campo vivo
+    // por baixo ela fica: é a última coisa escrita, e a linha não volta a um
+    // campo que já terminou (a pergunta de uma tecla só, "Deseja gerar m3u...?").
+    void fimMensagem() {
+        if (mensagemAte_ && !conteudoVivo_) mensagemFica_ = true;
+        mensagemAte_.reset();
+    }
+    bool comMensagem() const { return mensagemAte_.has_value() || mensagemFica_; }
 
     // Escreve quando o que se vê mudou.
     bool escreve(bool& escreveu) {
         std::string texto;
         int cursor = 0;
-        if (mensagemAte_) {
+        if (comMensagem()) {
             texto = trechoUtf8(mensagem_, inicioMensagem_, celas_);
         } else {
             texto = trechoUtf8(conteudo_, inicio_, celas_);
@@ -219,7 +231,7 @@ private:
         if (tipo != BRLAPI_KEY_TYPE_CMD) return;
         brlapi_keyCode_t bloco = codigo & BRLAPI_KEY_CMD_BLK_MASK;
         int arg = static_cast<int>(codigo & BRLAPI_KEY_CMD_ARG_MASK);
-        bool tinhaMensagem = mensagemAte_.has_value();
+        bool tinhaMensagem = comMensagem();
         if (bloco == BRLAPI_KEY_CMD_ROUTE) {
             fimMensagem();
             // com a mensagem na linha a cela não é do campo: só a tira
@@ -260,6 +272,8 @@ private:
     std::string mensagem_;
     int inicioMensagem_ = 0;
     std::optional<Relogio::time_point> mensagemAte_;
+    bool mensagemFica_ = false;
+    bool conteudoVivo_ = true;
     std::string escrito_ = "\x01";  // nada escrito ainda
     int cursorEscrito_ = -1;
 };

@@ -19,6 +19,9 @@ struct EstadoBraille {
     // o que mostrar (sob a trava): cada mudança sobe a versão
     std::string conteudo;
     int cursor = 0;
+    // falso quando quem o mostrava parou de ler (o campo do editor terminou):
+    // a mensagem que sai não devolve a linha a um campo que já não existe
+    bool conteudoVivo = true;
     uint64_t versaoConteudo = 0;
     std::string mensagem;
     uint64_t versaoMensagem = 0;

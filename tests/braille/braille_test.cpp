@@ -177,6 +177,27 @@ TEST_F(LinhaBraille, AMensagemApareceEDepoisOCampoVolta) {
     ASSERT_TRUE(linha->esperaTexto("Procurar: samba", 3s, &q, antes)) << q.texto;
 }
 
+TEST_F(LinhaBraille, SemCampoVivoPorBaixoAMensagemFicaAteAProximaCoisaMostrada) {
+    {
+        CampoBraille campo;  // a pesquisa digitada; o campo termina com Enter
+        mostraBraille("samba", 6);
+        ASSERT_TRUE(linha->esperaTexto("samba", 3s));
+    }
+    size_t antes = linha->quadrosVistos();
+    mensagemBraille(ansi("Deseja gerar m3u das rádios encontradas?"), true);
+    ASSERT_TRUE(linha->esperaTexto("Deseja gerar m3u das rádios encontradas?", 3s, nullptr, antes));
+    // passado o tempo (1 s) a linha não volta ao campo que já terminou
+    size_t depois = linha->quadrosVistos();
+    EXPECT_FALSE(linha->esperaTexto("samba", 1800ms, nullptr, depois));
+    EXPECT_EQ(linha->ultimo().texto, "Deseja gerar m3u das rádios encontradas?");
+    // o que se mostra depois toma o lugar dela
+    {
+        CampoBraille campo;
+        mostraBraille("1. Samba de Raiz FM", 1);
+        EXPECT_TRUE(linha->esperaTexto("1. Samba de Raiz FM", 3s, nullptr, depois));
+    }
+}
+
 TEST_F(LinhaBraille, UmaTeclaLidaTiraAMensagemAntesDoTempo) {
     mostraBraille("abc", 4);
     ASSERT_TRUE(linha->esperaTexto("abc", 3s));

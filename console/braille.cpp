@@ -147,6 +147,8 @@ int celasLinhaBraille() { return estado && estado->conectada ? estado->celas.loa
 void mostraBraille(std::string_view textoAnsi, int cursor) {
     if (!estado) return;
     std::string_view t = semBrancosNoFim(textoAnsi);
+    // um campo tomou a linha da tela: o próximo texto escrito é outra mensagem
+    linhaAberta = false;
     bool dispensa = mensagemNaLinha && teclasTiradas() != teclasNaMensagem;
     if (!dispensa && !conteudoMorto && cursor == ultimoCursor && t == ultimoConteudo) return;
     ultimoConteudo.assign(t);

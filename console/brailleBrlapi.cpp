@@ -3,6 +3,7 @@
 // mensagem por cima enquanto dura) e transforma as teclas da linha em ações.
 // Nenhuma função daqui roda na linha principal.
 #include <brlapi.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -83,6 +84,8 @@ public:
             return false;
         }
         aberta_ = true;
+        // um programa lançado (o redato, um tocador) não herda a conexão
+        fcntl(fd_, F_SETFD, fcntl(fd_, F_GETFD) | FD_CLOEXEC);
         unsigned int x = 0, y = 0;
         if (brlapi__getDisplaySize(h_, &x, &y) < 0 || x == 0) {
             anota("a linha não deu o seu tamanho: " + erroBrlapi());

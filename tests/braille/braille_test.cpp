@@ -175,6 +175,12 @@ TEST_F(LinhaBraille, AMensagemApareceEDepoisOCampoVolta) {
     mensagemBraille("Procurar: ", false);
     mensagemBraille("samba", true);
     ASSERT_TRUE(linha->esperaTexto("Procurar: samba", 3s, &q, antes)) << q.texto;
+    // mas um campo mostrado depois do texto sem fim de linha encerra a mensagem
+    mensagemBraille("Procurar: ", false);
+    mostraBraille("jazz", 5);
+    antes = linha->quadrosVistos();
+    mensagemBraille(ansi("Sintoniza - versão 2020.1"), true);
+    ASSERT_TRUE(linha->esperaTexto("Sintoniza - versão 2020.1", 3s, &q, antes)) << q.texto;
 }
 
 TEST_F(LinhaBraille, SemCampoVivoPorBaixoAMensagemFicaAteAProximaCoisaMostrada) {

@@ -16,6 +16,8 @@ PACOTES_PROGRAMA=(
   gstreamer1.0-plugins-bad libsoup2.4-1
   nlohmann-json3-dev
   libfluidsynth-dev timgm6mb-soundfont libjpeg62-turbo-dev
+  # a linha braille: o cliente BrlAPI do brltty
+  libbrlapi-dev
 )
 PACOTES_TESTES=(
   libgtest-dev libbenchmark-dev
@@ -25,6 +27,8 @@ PACOTES_TESTES=(
   x11-xkb-utils jwm wmctrl dbus python3-gi gir1.2-gtk-3.0
   speech-dispatcher speech-dispatcher-espeak-ng
   playerctl libglib2.0-bin
+  # um brltty particular com a linha virtual (tests/braille)
+  brltty
 )
 # para construir e conferir o pacote Debian (pacote/constroi-deb.sh)
 PACOTES_PACOTE=(

@@ -8,6 +8,7 @@
 #include "app/editorDaFamilia.h"
 #include "automation/mpris.h"
 #include "console/OvCrt.h"
+#include "console/braille.h"
 #include "interpreter/rxplus.h"
 #include "platform/ambiente/ambiente.h"
 #include "platform/caminhos/caminhos.h"
@@ -67,6 +68,8 @@ void rodaScript(const char* programa, const std::string& nome, const std::vector
     instalaEditorDaFamilia();
     // a rádio dos scripts também nas teclas de mídia e nos controles do ambiente
     iniciaMpris();
+    // o que se lê também na linha braille, quando há um brltty
+    iniciaLinhaBraille();
     if (antes) antes();
     bool ok = executaScript();
     terminaPrograma(ok ? 0 : 1);

@@ -25,6 +25,7 @@
 #include "app/visualizador.h"
 #include "automation/mpris.h"
 #include "console/OvCrt.h"
+#include "console/braille.h"
 #include "console/escritaFalada.h"
 #include "platform/ambiente/ambiente.h"
 #include "platform/caminhos/caminhos.h"
@@ -215,6 +216,7 @@ int main(int argcOriginal, char** argvOriginal) {
     iniciaFala(0, leConfig(Config::dirRotix));
     // a rádio do relatório também nas teclas de mídia e nos controles do ambiente
     iniciaMpris();
+    iniciaLinhaBraille();
     limpaTela();
     if (!aviso.empty()) escreveLinhaFala(aviso);
     terminaPrograma(mostraArquivo(arquivo, comoDado) ? 0 : 1);

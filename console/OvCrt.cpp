@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/OvCrtInterno.h"
+#include "console/braille.h"
 #include "console/escritaFalada.h"
 #include "console/ovAmplia.h"
 #include "platform/ambiente/ambiente.h"
@@ -248,6 +249,7 @@ void escreveCaractere(char c) { escreveTela(&c, 1); }
 void escreveSaida(std::string_view texto) {
     if (!texto.empty()) registra("escreve", texto);
     escreveTela(texto.data(), texto.size());
+    mensagemBraille(texto, false);
     teclaPronta();
 }
 
@@ -257,6 +259,7 @@ void escreveLinhaSaida(std::string_view texto) {
     if (!texto.empty()) registra("escreve", texto);
     registra("escreve", "\n");
     escreveTela(s.data(), s.size());
+    mensagemBraille(texto, true);
     teclaPronta();
 }
 

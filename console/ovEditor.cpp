@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "console/OvCrt.h"
+#include "console/braille.h"
 #include "console/escritaFalada.h"
 #include "console/ovAmplia.h"
 #include "console/ovRevisao.h"
@@ -65,6 +66,7 @@ public:
     }
 
     uint8_t executa() {
+        CampoBraille campoBraille;
         for (;;) {
             rola();
             desenha();
@@ -84,6 +86,10 @@ public:
                     estendida = true;
                     k = k2;
                 }
+            }
+            if (estendida && k == codigoRoteamentoBraille) {
+                roteia(tiraRoteamentoBraille());
+                continue;
             }
             if (teclasDoPrograma && teclasDoPrograma(k, estendida, mods)) continue;
             if (toma_ && toma_(k, estendida, mods)) return termina(0);
@@ -129,6 +135,7 @@ private:
     void desenha() {
         std::string parte = campo_.substr(static_cast<size_t>(deslocamento_ - 1), static_cast<size_t>(largura_));
         ampliacaoMostra(parte, cursor_ - deslocamento_ + 1, linha_);
+        mostraBraille(campo_, cursor_);
         uint8_t normal = atributoTexto();
         std::vector<uint8_t> atributos(parte.size(), normal);
         if (temSelecao()) {
@@ -144,6 +151,14 @@ private:
             std::vector<uint8_t> a(resto.size(), normal);
             escreveCelulas(coluna_ + largura_, linha_, resto, a.data());
         }
+    }
+
+    // A tecla de roteamento da linha braille: o cursor vai à cela e a fala diz o caractere.
+    void roteia(int p) {
+        if (p < 1) return;
+        limpaSelecao();
+        cursor_ = std::min(p, editavel_ ? ultimoNaoBranco() + 1 : max_);
+        if (cursor_ <= ultimoNaoBranco()) falaLetra(static_cast<uint8_t>(em(cursor_)));
     }
 
     uint8_t termina(uint8_t codigo) {

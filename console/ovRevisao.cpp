@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/OvCrt.h"
+#include "console/braille.h"
 #include "console/ovAmplia.h"
 #include "platform/laco/laco.h"
 #include "platform/teclas/codigos.h"
@@ -98,6 +99,7 @@ private:
         if (inicio == std::string::npos) inicio = s.size();
         int p = coluna_ - static_cast<int>(inicio);
         ampliacaoMostra(s.substr(inicio), p < 1 ? 1 : p, linha);
+        mostraBraille(s, linha == linha_ ? std::min(coluna_, colunasTela) : 0);
     }
 
     // --- campos ----------------------------------------------------------------

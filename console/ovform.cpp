@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/OvCrt.h"
+#include "console/braille.h"
 #include "console/ovAmplia.h"
 #include "console/ovEditor.h"
 #include "console/ovRevisao.h"
@@ -101,6 +102,7 @@ EscolhaLista listaEscolhe(int primeiro, bool anuncia) {
             const std::string& falado = l.falados[static_cast<size_t>(l.atual)];
             if (l.marcas[static_cast<size_t>(l.atual)]) bip();
             ampliacaoMostra(falado, 1, linhaAtual);
+            mostraBraille(falado, 0);
             fala(falado);
         }
         posicionaCursor(l.esquerda, linhaAtual);

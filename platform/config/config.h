@@ -32,7 +32,7 @@ bool valorSim(std::string_view valor);
 enum class Config : uint8_t {
     // VIDEO e BRAILLE: a janela do console
     tabCores, coresFixas, lento, corFundoTela, corLetraTela, fonte, larguraLetra, alturaLetra, cantoTela,
-    fatorLente, modoBraille,
+    fatorLente, modoBraille, linhaBraille, tempoMensagemBraille,
     // BAIXAVISAO: a lupa de linha
     ampliacao, corLetraLupa, corFundoLupa, corCursorLupa,
     // OUVIRA

@@ -32,6 +32,10 @@ constexpr ChaveConfig tabela[] = {
      "fator da lente de aumento (construção anterior)"},
     {Config::modoBraille, "BRAILLE", "MODO", false, D, D, 81, T::numero, "0", nullptr,
      "modo da digitação braille por acordes"},
+    {Config::linhaBraille, "BRAILLE", "LINHA", false, E, E, 256, T::naoN, "S", nullptr,
+     "mostrar na linha braille (BrlAPI) o que se lê; N desliga"},
+    {Config::tempoMensagemBraille, "BRAILLE", "TEMPOMENSAGEM", false, E, E, 256, T::numero, "4", nullptr,
+     "segundos que uma mensagem fica na linha braille (0: nenhuma)"},
 
     {Config::ampliacao, "BAIXAVISAO", "AMPLIACAO", false, E, E, 256, T::numero, "0", nullptr,
      "fator da lupa de linha, 0 desligada (3 quando inválido)"},

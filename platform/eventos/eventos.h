@@ -13,6 +13,7 @@ enum IdMensagem : int {
     msgBlocoAudio = 0x3BD,      // MM_WOM_DONE: um bloco de áudio voltou (a = índice, b = erro)
     msgMidia = 0x3B9,           // MM_MCINOTIFY: uma mídia tem novidades (a = identificador, 0 = relógio)
     msgMpris = 0x3C4,           // um pedido do MPRIS para a rádio (a = ação, b = volume em décimos de milésimo)
+    msgLinhaBraille = 0xC0B,    // "ovLinBrl": uma tecla da linha braille (a = ação, b = argumento)
     msgSair = 0x12,             // WM_QUIT
 };
 

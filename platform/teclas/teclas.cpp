@@ -12,6 +12,8 @@ uint8_t codigos[capacidadeTeclas];
 // mesmo que outras já tenham chegado depois (digitação adiantada)
 uint8_t modificadoresDe[capacidadeTeclas];
 int guardadas = 0;
+// quantos códigos já saíram do buffer (quem mostra um aviso sabe se o usuário já teclou)
+unsigned long tiradas = 0;
 }  // namespace
 
 void guardaTecla(uint8_t codigo, uint8_t mods) {
@@ -33,6 +35,7 @@ uint8_t tiraTecla(uint8_t& mods) {
     uint8_t c = codigos[0];
     mods = modificadoresDe[0];
     --guardadas;
+    ++tiradas;
     std::memmove(codigos, codigos + 1, guardadas);
     std::memmove(modificadoresDe, modificadoresDe + 1, guardadas);
     return c;
@@ -44,3 +47,5 @@ uint8_t espiaTecla(int i, uint8_t& mods) {
 }
 
 void descartaTeclas() { guardadas = 0; }
+
+unsigned long teclasTiradas() { return tiradas; }

@@ -16,3 +16,5 @@ uint8_t tiraTecla(uint8_t& modificadores);
 // O código na posição i do buffer sem tirá-lo (i < teclasNoBuffer()), e os seus modificadores.
 uint8_t espiaTecla(int i, uint8_t& modificadores);
 void descartaTeclas();
+// Quantas teclas tiraTecla já tirou desde o início (só cresce).
+unsigned long teclasTiradas();

@@ -16,3 +16,6 @@ uint8_t tiraTecla(uint8_t& modificadores);
 // O código na posição i do buffer sem tirá-lo (i < teclasNoBuffer()), e os seus modificadores.
 uint8_t espiaTecla(int i, uint8_t& modificadores);
 void descartaTeclas();
+// Põe n códigos (com os seus modificadores) de volta na frente do buffer, antes
+// dos que chegaram depois; o que passar da capacidade sai do fim.
+void devolveTeclas(const uint8_t* codigos, const uint8_t* modificadores, int n);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -35,13 +36,30 @@ void aoSinalTermino(int sinal) {
     errno = e;
 }
 
+// A linha principal que não atendeu a mensagem de sair nesse tempo (presa
+// numa leitura, numa conta sem fim) não segura o processo: ele termina assim
+// mesmo, com o código do sinal.
+constexpr auto prazoParaSair = std::chrono::milliseconds(500);
+
 void vigiaSinais() {
     char c;
+    bool prazoCorrendo = false;
     for (;;) {
         ssize_t r = read(tuboSinais[0], &c, 1);
-        if (r == 1) postaMensagem(msgSair);
-        else if (r < 0 && errno == EINTR) continue;
-        else return;
+        if (r == 1) {
+            postaMensagem(msgSair);
+            if (!prazoCorrendo) {
+                prazoCorrendo = true;
+                std::thread([] {
+                    std::this_thread::sleep_for(prazoParaSair);
+                    std::_Exit(128 + sinalRecebido);
+                }).detach();
+            }
+        } else if (r < 0 && errno == EINTR) {
+            continue;
+        } else {
+            return;
+        }
     }
 }
 

@@ -93,9 +93,10 @@ class SinaisDeTermino(Caso):
             os.remove(self.registro)
         if estado == "entrada sem fim":
             # NULs sem parar na pergunta da pesquisa do aplicativo
-            self.p = subprocess.Popen([SINTONIZA, "--console=texto", "--audio=nulo", f"--raiz={self.tmp}/c",
-                                       f"--registro={self.registro}"], stdin=open("/dev/zero", "rb"),
-                                      stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT, env=self.env)
+            with open("/dev/zero", "rb") as zeros:
+                self.p = subprocess.Popen([SINTONIZA, "--console=texto", "--audio=nulo", f"--raiz={self.tmp}/c",
+                                           f"--registro={self.registro}"], stdin=zeros,
+                                          stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT, env=self.env)
             # os NULs chegam ao editor como teclas (Ctrl+Espaço, um branco) e o campo cheio bipa
             self.assertTrue(self.espera(lambda: "som: bip" in self.linhas()), self.linhas()[-5:])
         else:

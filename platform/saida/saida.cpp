@@ -36,10 +36,13 @@ void aoSinalTermino(int sinal) {
     errno = e;
 }
 
-// A linha principal que não atendeu a mensagem de sair nesse tempo (presa
-// numa leitura, numa conta sem fim) não segura o processo: ele termina assim
-// mesmo, com o código do sinal.
+// A linha principal que não começou a sair nesse tempo (presa numa leitura,
+// numa conta sem fim) não segura o processo: ele termina assim mesmo, com o
+// código do sinal. As rotinas de saída já começadas têm um pouco mais, e o
+// processo termina em menos de um segundo do sinal em todo caso.
 constexpr auto prazoParaSair = std::chrono::milliseconds(500);
+constexpr auto prazoDasRotinas = std::chrono::milliseconds(350);
+std::atomic<bool> saindo{false};
 
 void vigiaSinais() {
     char c;
@@ -52,6 +55,7 @@ void vigiaSinais() {
                 prazoCorrendo = true;
                 std::thread([] {
                     std::this_thread::sleep_for(prazoParaSair);
+                    if (saindo) std::this_thread::sleep_for(prazoDasRotinas);
                     std::_Exit(128 + sinalRecebido);
                 }).detach();
             }
@@ -69,7 +73,10 @@ void aoTerminar(void (*rotina)()) { rotinasSaida.push_back(rotina); }
 void defineCodigoSaida(int c) { codigo = c; }
 int codigoSaida() { return codigo; }
 
+void saidaComecou() { saindo = true; }
+
 void encerraProcesso() {
+    saindo = true;
     auto rotinas = std::move(rotinasSaida);
     rotinasSaida.clear();
     for (auto it = rotinas.rbegin(); it != rotinas.rend(); ++it) (*it)();

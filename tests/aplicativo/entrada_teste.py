@@ -37,6 +37,9 @@ class Caso(unittest.TestCase):
         if self.p and self.p.poll() is None:
             self.p.kill()
             self.p.wait()
+        for tubo in (self.p.stdin, self.p.stdout) if self.p else ():
+            if tubo:
+                tubo.close()
 
     def script(self, linhas):
         nome = os.path.join(self.tmp, "roteiro.cmd")
@@ -45,6 +48,7 @@ class Caso(unittest.TestCase):
         return nome
 
     def rotix(self, linhas, entrada=subprocess.PIPE):
+        self.mata()  # o de um caso anterior que falhou
         if os.path.exists(self.registro):
             os.remove(self.registro)
         self.p = subprocess.Popen([ROTIX, "--console=texto", "--audio=nulo", f"--raiz={self.tmp}/c",
@@ -89,6 +93,7 @@ class DigitacaoAdiantada(Caso):
 
 class SinaisDeTermino(Caso):
     def inicia_em(self, estado):
+        self.mata()
         if os.path.exists(self.registro):
             os.remove(self.registro)
         if estado == "entrada sem fim":
@@ -109,12 +114,14 @@ class SinaisDeTermino(Caso):
         for estado in ("entrada sem fim", "laço sem espera"):
             for sinal in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
                 with self.subTest(estado=estado, sinal=sinal.name):
-                    self.inicia_em(estado)
-                    self.p.send_signal(sinal)
                     try:
+                        self.inicia_em(estado)
+                        self.p.send_signal(sinal)
                         codigo = self.p.wait(timeout=1)
                     except subprocess.TimeoutExpired:
                         self.fail(f"vivo um segundo depois de {sinal.name}")
+                    finally:
+                        self.mata()  # o que não terminou pelo sinal não fica para trás
                     self.assertEqual(codigo, 128 + sinal)
 
 

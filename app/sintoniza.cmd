@@ -29,6 +29,11 @@ seja $fontes_nao_encontradas 0
 seja $lista_anterior ""
 seja $txt_temp "c:\sintoniza\temp\radios.txt"
 remove $txt_temp &
+* cada arquivo é gravado com o nome seguido de ".novo" e só toma o lugar do
+* antigo depois de fechado inteiro: um disco cheio não estraga o anterior
+seja $txt_novo "c:\sintoniza\temp\radios.txt.novo"
+remove $txt_novo &
+seja $falha_gravacao ""
 chama @entrada
 chama @pesquisa
 * uma pesquisa do diretório aberto que falhou já disse por quê
@@ -48,6 +53,10 @@ escreve mudo
 escreve mudo "Aguarde o processamento das informações."
 mensagem "c:\sintoniza\som\aguarde_o_processamento_das_informacoes"
 chama @processa
+se $falha_gravacao <> ""
+   escreve $falha_gravacao
+   desvia @inicio
+fim se
 se $total_encontradas = 0
    escreve mudo "Nenhum resultado foi encontrado."
    mensagem "c:\sintoniza\som\nenhum_resultado_foi_encontrado"
@@ -63,10 +72,15 @@ le mudo o &
 se o = "s"
    escreve mudo "Aguarde."
    mensagem "c:\sintoniza\som\aguarde"
-   dir troca "c:\sintoniza\m3u"
+   dir cria "c:\sintoniza\m3u" &
+   dir troca "c:\sintoniza\m3u" &
    chama @geram3u
-   escreve mudo "Ok"
-   mensagem "c:\sintoniza\som\ok"
+   se $m3u_falhas = 0
+      escreve mudo "Ok"
+      mensagem "c:\sintoniza\som\ok"
+   fim se
+   se $m3u_falhas > 0 se $m3u_falhas = $m3u_total escreve "Não foi possível gravar as playlists."
+   se $m3u_falhas > 0 se $m3u_falhas < $m3u_total escreve "Não foi possível gravar " $m3u_falhas " das " $m3u_total " playlists."
 senão
    se o <> "n" desvia @quergerarm3u
 fim se
@@ -175,6 +189,9 @@ chama @acao_definir_total_paginas
 chama @acao_tratar_dados_radios
 * o total é o que as páginas de fato trouxeram
 seja $total_encontradas $escritos
+se $falha_gravacao <> "" retorna
+remove $txt_temp &
+renomeia $txt_novo $txt_temp &
 se $escritos > 0 chama @obtem_fonte
 retorna
 *
@@ -216,7 +233,7 @@ copia m m 1 p
 * uma página igual à anterior não traz rádio nova
 se m == $lista_anterior retorna
 seja $lista_anterior m
-abre #2 $txt_temp &
+abre #2 $txt_novo &
 se $encontradas > 22
    seja n 22
    subtrai $encontradas 22
@@ -297,7 +314,12 @@ repete r n
    escreve #2 $urlradio
 fim repete
 @fim_da_pagina
-fecha #2
+fecha #2 &
+checa c
+se c <> 0
+   seja $falha_gravacao "Não foi possível gravar a lista de rádios. Verifique se há espaço no disco."
+   retorna
+fim se
 se $total_encontradas <= 22 retorna
 * uma página sem rádio nenhuma encerra a pesquisa
 se r = 1 retorna
@@ -316,10 +338,7 @@ desvia @acao_tratar_dados_radios
 * escreve o relatório, buscando a transmissão de cada rádio
 *****************************************************************
 @obtem_fonte
-seja $informacoes "c:\sintoniza\temp\radios.info"
-remove $informacoes &
-abre #3 $informacoes &
-chama @apresentacao
+chama @abre_relatorio
 abre #1 $txt_temp
 le #1 l
 checa c
@@ -335,9 +354,12 @@ enquanto c = 0
    chama @traz_fonte
    escreve #3 $sinal
    escreve #3 $urlradio
+   checa e
    bipa 1
    le #1 l
    checa c
+*  o relatório que não se grava não espera as outras rádios
+   se e <> 0 seja c 1
 fim enquanto
 fecha #1
 chama @rodape
@@ -347,10 +369,7 @@ retorna
 * o relatório do diretório aberto: a lista já traz tudo
 *****************************************************************
 @relatorio_aberto
-seja $informacoes "c:\sintoniza\temp\radios.info"
-remove $informacoes &
-abre #3 $informacoes &
-chama @apresentacao
+chama @abre_relatorio
 abre #1 $txt_temp
 le #1 l
 checa c
@@ -364,9 +383,11 @@ enquanto c = 0
    escreve #3 $sinal
    le #1 l
    escreve #3 l
+   checa e
    se $sinal = "+" soma $fontes_encontradas 1
    le #1 l
    checa c
+   se e <> 0 seja c 1
 fim enquanto
 fecha #1
 chama @rodape
@@ -382,7 +403,26 @@ seja $resolvidos $fontes_encontradas
 multiplica $resolvidos 100
 divide $resolvidos $total_encontradas
 escreve #3 $resolvidos "% resolvido"
-fecha #3
+fecha #3 &
+checa c
+se c = 0
+   remove $informacoes &
+   renomeia $info_novo $informacoes &
+   tamarq $info_novo c
+fim se
+* sobrou o novo: o relatório não foi gravado, o anterior fica como estava
+se c >= 0
+   remove $info_novo &
+   seja $falha_gravacao "Não foi possível gravar o relatório. Verifique se há espaço no disco."
+fim se
+retorna
+*
+@abre_relatorio
+seja $informacoes "c:\sintoniza\temp\radios.info"
+seja $info_novo "c:\sintoniza\temp\radios.info.novo"
+remove $info_novo &
+abre #3 $info_novo &
+chama @apresentacao
 retorna
 *
 *****************************************************************
@@ -446,6 +486,17 @@ retorna
 * um m3u por rádio cuja transmissão foi encontrada
 *****************************************************************
 @geram3u
+seja $m3u_total 0
+seja $m3u_falhas 0
+* os nomes já gravados nesta pesquisa: a segunda rádio de mesmo nome e
+* cidade ganha o seu próprio arquivo
+lista [m3u] cria
+* um arquivo vazio, de onde REPLICA cria cada playlist sem que uma pasta
+* em que não se grava encerre o programa
+seja $vazio "c:\sintoniza\temp\vazio.novo"
+remove $vazio &
+abre #2 $vazio &
+fecha #2 &
 abre #1 $informacoes
 repete r 10
    le #1 l
@@ -463,9 +514,12 @@ enquanto c = 0
    checa c
 fim enquanto
 fecha #1
+lista [m3u] apaga
+remove $vazio &
 retorna
 *
 @criam3u
+soma $m3u_total 1
 seja p pos ". " l
 soma p 2
 seja t tamanho l
@@ -486,8 +540,10 @@ seja z $pastam3u
 substitui z "." ""
 substitui z " " ""
 se z = "" seja $pastam3u "pesquisa"
-busca b dir $pastam3u
-se b = "" dir cria $pastam3u
+seja $dirm3u "c:\sintoniza\m3u\"
+concatena $dirm3u $pastam3u
+busca b dir $dirm3u
+se b = "" dir cria $dirm3u &
 * nome e cidade sem os caracteres que um nome de arquivo não aceita
 seja n $nomem3u
 substitui n "\" " "
@@ -509,17 +565,48 @@ substitui z """" " "
 substitui z "<" " "
 substitui z ">" " "
 substitui z "|" " "
-seja $arqm3u "c:\sintoniza\m3u\"
-concatena $arqm3u $pastam3u
-concatena $arqm3u "\"
-concatena $arqm3u n
-concatena $arqm3u " - "
-concatena $arqm3u z
+seja $basem3u $dirm3u
+concatena $basem3u "\"
+concatena $basem3u n
+concatena $basem3u " - "
+concatena $basem3u z
+seja $arqm3u $basem3u
 concatena $arqm3u ".m3u"
-remove $arqm3u &
-abre #2 $arqm3u &
+seja x maiusc $arqm3u
+seja k 1
+enquanto x em [m3u]
+   soma k 1
+   seja $arqm3u $basem3u
+   concatena $arqm3u " ("
+   concatena $arqm3u k
+   concatena $arqm3u ").m3u"
+   seja x maiusc $arqm3u
+fim enquanto
+lista [m3u] adiciona x
+seja $m3u_novo $arqm3u
+concatena $m3u_novo ".novo"
+replica $vazio $m3u_novo &
+tamarq $m3u_novo t
+se t <> 0
+   soma $m3u_falhas 1
+   retorna
+fim se
+abre #2 $m3u_novo &
 escreve #2 $urlradio
-fecha #2
+fecha #2 &
+checa c
+se c <> 0
+   remove $m3u_novo &
+   soma $m3u_falhas 1
+   retorna
+fim se
+remove $arqm3u &
+renomeia $m3u_novo $arqm3u &
+tamarq $m3u_novo t
+se t >= 0
+   remove $m3u_novo &
+   soma $m3u_falhas 1
+fim se
 retorna
 *
 *****************************************************************

@@ -306,6 +306,7 @@ void novaBusca() {
     limpaFimLinha();
     escreveSaida("Procurar: ");
     fala("Procurar");
+    if (!texto.empty()) fala(texto);  // a última procura, que já vem no campo
     uint8_t fim = editaLinha(texto, 11, linhasTela, true, 255);
     // a pergunta sai da tela: a página volta inteira
     escreveTela("\r\n", 2);

@@ -22,6 +22,17 @@ TomaTecla teclasDoPrograma = nullptr;
 
 
 
+// O campo cheio bipa a cada caractere a mais; o bip descarta as teclas que
+// esperam, mas a digitação adiantada segue depois dele: o Enter já digitado
+// ainda termina a linha.
+void bipSemPerderTeclas() {
+    uint8_t codigos[capacidadeTeclas], mods[capacidadeTeclas];
+    int n = teclasNoBuffer();
+    for (int i = 0; i < n; ++i) codigos[i] = espiaTecla(i, mods[i]);
+    bip();
+    devolveTeclas(codigos, mods, n);
+}
+
 bool ehDigito(unsigned char c) { return c >= '0' && c <= '9'; }
 bool ehLetra(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 128; }
 
@@ -257,7 +268,7 @@ private:
         }
         if (c < 32 || !editavel_) return;
         if (cursor_ > max_) {
-            bip();
+            bipSemPerderTeclas();
             return;
         }
         campo_.insert(campo_.begin() + (cursor_ - 1), static_cast<char>(c));

@@ -14,6 +14,7 @@ struct Canal {
     tLeitor* leitor = nullptr;   // conexão: o leitor de linhas
     std::FILE* arquivo = nullptr;  // arquivo: o arquivo aberto
     std::string nome;              // arquivo: o nome dado a ABRE, para as mensagens
+    int erroEscrita = 0;           // arquivo: o erro da primeira escrita que falhou (0: nenhuma)
 };
 
 constexpr int totalCanais = 10;

@@ -39,16 +39,24 @@ std::FILE* abreHost(const std::string& nomeAnsi, Modo modo, struct stat* info = 
                           info);
 }
 
-// Fecha o que o canal tiver aberto; falso quando o fechamento do arquivo falhou.
-bool fechaCanal(Canal& c) {
-    bool ok = true;
+// Fecha o que o canal tiver aberto. Devolve 0, o erro de uma escrita que
+// falhou antes ou o do próprio fechamento; fechamento recebe se foi ele.
+int fechaCanal(Canal& c, bool* fechamento = nullptr) {
+    int erro = 0;
+    if (fechamento) *fechamento = false;
     if (c.aberto && c.ehConexao) {
         fechaConexao(c);
     } else if (c.arquivo) {
-        ok = std::fclose(c.arquivo) == 0;
+        errno = 0;
+        bool fechou = std::fclose(c.arquivo) == 0;
+        erro = c.erroEscrita;
+        if (!fechou && !erro) {
+            erro = errno ? errno : EIO;
+            if (fechamento) *fechamento = true;
+        }
     }
     c = Canal{};
-    return ok;
+    return erro;
 }
 
 bool cmdAbre(std::string& args) {
@@ -79,17 +87,28 @@ bool cmdAbre(std::string& args) {
     return true;
 }
 
+// FECHA #d [&]. Um arquivo que não foi gravado inteiro (disco cheio, erro
+// do dispositivo) faz FECHA falhar dizendo qual; com "&" a falha fica só em
+// CHECA (0 quando o arquivo foi gravado inteiro), para o script dizer o que
+// falhou e seguir.
 bool cmdFecha(std::string& args) {
+    bool soStatus = tiraEComercial(args);
     int n = 0;
     if (!leCanal(args, n)) {
         erroArquivo("Erro no fechamento do arquivo");
         return false;
     }
-    if (!fechaCanal(canal(n))) {
-        erroArquivo("Erro no fechamento do arquivo");
-        return false;
+    std::string nome = canal(n).nome;
+    bool noFechamento = false;
+    int erro = fechaCanal(canal(n), &noFechamento);
+    if (soStatus) {
+        E.codigoStatus = erro;
+        return true;
     }
-    return true;
+    if (erro == 0) return true;
+    if (noFechamento) erroArquivo("Erro no fechamento do arquivo");
+    else erroArquivo("Erro na escrita de arquivo ", nome);
+    return false;
 }
 
 // ESCREVE #d operandos [&] (o texto inteiro dos argumentos).
@@ -110,11 +129,15 @@ bool escreveCanal(std::string& args) {
     }
     if (c.ehConexao) {
         E.codigoStatus = escreveConexao(c, texto, semFimLinha) ? 0 : 1;
+    } else if (c.erroEscrita) {
+        // depois de uma escrita que falhou nada mais vai: o arquivo não fica com um buraco no meio
+        E.codigoStatus = c.erroEscrita;
     } else {
         if (!semFimLinha) texto += "\r\n";
         errno = 0;
         bool ok = std::fwrite(texto.data(), 1, texto.size(), c.arquivo) == texto.size() && std::fflush(c.arquivo) == 0;
-        E.codigoStatus = ok ? 0 : (errno ? errno : 1);
+        if (!ok) c.erroEscrita = errno ? errno : EIO;
+        E.codigoStatus = c.erroEscrita;
     }
     if (!args.empty()) return false;
     while (falando()) esperaMensagem();

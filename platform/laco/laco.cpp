@@ -40,6 +40,7 @@ void esperaMs(int ms) {
 }
 
 void fechaPrograma() {
+    saidaComecou();
     if (int s = sinalDeTermino()) defineCodigoSaida(128 + s);
     if (fechamento) fechamento();
     encerraProcesso();

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -35,13 +36,34 @@ void aoSinalTermino(int sinal) {
     errno = e;
 }
 
+// A linha principal que não começou a sair nesse tempo (presa numa leitura,
+// numa conta sem fim) não segura o processo: ele termina assim mesmo, com o
+// código do sinal. As rotinas de saída já começadas têm um pouco mais, e o
+// processo termina em menos de um segundo do sinal em todo caso.
+constexpr auto prazoParaSair = std::chrono::milliseconds(500);
+constexpr auto prazoDasRotinas = std::chrono::milliseconds(350);
+std::atomic<bool> saindo{false};
+
 void vigiaSinais() {
     char c;
+    bool prazoCorrendo = false;
     for (;;) {
         ssize_t r = read(tuboSinais[0], &c, 1);
-        if (r == 1) postaMensagem(msgSair);
-        else if (r < 0 && errno == EINTR) continue;
-        else return;
+        if (r == 1) {
+            postaMensagem(msgSair);
+            if (!prazoCorrendo) {
+                prazoCorrendo = true;
+                std::thread([] {
+                    std::this_thread::sleep_for(prazoParaSair);
+                    if (saindo) std::this_thread::sleep_for(prazoDasRotinas);
+                    std::_Exit(128 + sinalRecebido);
+                }).detach();
+            }
+        } else if (r < 0 && errno == EINTR) {
+            continue;
+        } else {
+            return;
+        }
     }
 }
 
@@ -51,7 +73,10 @@ void aoTerminar(void (*rotina)()) { rotinasSaida.push_back(rotina); }
 void defineCodigoSaida(int c) { codigo = c; }
 int codigoSaida() { return codigo; }
 
+void saidaComecou() { saindo = true; }
+
 void encerraProcesso() {
+    saindo = true;
     auto rotinas = std::move(rotinasSaida);
     rotinasSaida.clear();
     for (auto it = rotinas.rbegin(); it != rotinas.rend(); ++it) (*it)();

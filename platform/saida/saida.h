@@ -10,6 +10,9 @@ void defineCodigoSaida(int codigo);
 int codigoSaida();
 // Roda as rotinas de saída, fecha o registro e termina o processo.
 [[noreturn]] void encerraProcesso();
+// A linha principal começou a sair: depois de um sinal de término, o que ela
+// ainda faz tem um pouco mais de prazo antes de o processo terminar à força.
+void saidaComecou();
 
 // Os sinais de término postam msgSair (instalado uma vez): a linha principal
 // termina na próxima drenagem de mensagens.

@@ -1,6 +1,7 @@
 // O buffer de teclas do programa.
 #include "platform/teclas/teclas.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/laco/laco.h"
@@ -49,3 +50,12 @@ uint8_t espiaTecla(int i, uint8_t& mods) {
 void descartaTeclas() { guardadas = 0; }
 
 unsigned long teclasTiradas() { return tiradas; }
+void devolveTeclas(const uint8_t* c, const uint8_t* mods, int n) {
+    n = std::clamp(n, 0, capacidadeTeclas);
+    int ficam = std::min(guardadas, capacidadeTeclas - n);
+    std::memmove(codigos + n, codigos, static_cast<size_t>(ficam));
+    std::memmove(modificadoresDe + n, modificadoresDe, static_cast<size_t>(ficam));
+    std::memcpy(codigos, c, static_cast<size_t>(n));
+    std::memcpy(modificadoresDe, mods, static_cast<size_t>(n));
+    guardadas = n + ficam;
+}

@@ -18,3 +18,6 @@ uint8_t espiaTecla(int i, uint8_t& modificadores);
 void descartaTeclas();
 // Quantas teclas tiraTecla já tirou desde o início (só cresce).
 unsigned long teclasTiradas();
+// Põe n códigos (com os seus modificadores) de volta na frente do buffer, antes
+// dos que chegaram depois; o que passar da capacidade sai do fim.
+void devolveTeclas(const uint8_t* codigos, const uint8_t* modificadores, int n);

@@ -101,11 +101,13 @@ private:
     bool bufferVazio() const { return !proc_.espacoTeclas || proc_.espacoTeclas() >= capacidadeTeclas; }
     bool cabeTecla() const { return !proc_.espacoTeclas || proc_.espacoTeclas() >= 2; }
 
-    // Uma linha por vez: lê bytes enquanto houver, até o fim de linha.
+    // Uma linha por vez: lê bytes enquanto houver, até o fim de linha. Uma
+    // entrada sem fins de linha (/dev/zero) vem em pedaços: entre um e outro o
+    // laço volta às mensagens (um sinal de término é atendido).
     void leLinha() {
         fila_.clear();
         posFila_ = 0;
-        for (;;) {
+        while (fila_.size() < maximoPorLeitura) {
             pollfd fd{0, POLLIN, 0};
             if (poll(&fd, 1, 0) <= 0) break;
             unsigned char c;
@@ -128,6 +130,8 @@ private:
     void alimentaDecodificador() {
         while (!filaVazia() && cabeTecla()) decodificador_.recebe(static_cast<unsigned char>(fila_[posFila_++]), proc_);
     }
+
+    static constexpr size_t maximoPorLeitura = 4096;
 
     ProcedimentoJanela proc_;
     std::string fila_;  // a linha lida que o buffer de teclas ainda não comportou

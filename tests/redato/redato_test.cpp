@@ -124,8 +124,8 @@ TEST_F(Redato, BuscaSemCaixaNemAcentosRepeteENaoEncontra) {
     p->tecla("sao PAULO");
     EXPECT_EQ(ouve(*p, t::enter), Falas{"São Paulo"});
     EXPECT_EQ(ouve(*p, t::ctrl('k')), Falas{"linha 18 de 54, coluna 1"});
-    // F5 pergunta com o último texto; o que se digita primeiro o troca
-    EXPECT_EQ(ouve(*p, t::f5), Falas{"Procurar"});
+    // F5 pergunta com o último texto, e o diz; o que se digita primeiro o troca
+    EXPECT_EQ(ouve(*p, t::f5), (Falas{"Procurar", "sao PAULO"}));
     p->tecla("GUITARRA");
     EXPECT_EQ(ouve(*p, t::enter), Falas{"3. Guitarra FM"});
     EXPECT_EQ(ouve(*p, t::ctrl('k')), Falas{"linha 23 de 54, coluna 4"});

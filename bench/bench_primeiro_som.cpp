@@ -2,7 +2,8 @@
 // servida em 127.0.0.1 no ritmo do som depois de 1 s de folga
 // (tests/midia/servidor_midia.py), ao lado do gst-launch-1.0 no mesmo endereço:
 // - BM_PrimeiroSomArquivo: tocaRadio até a primeira amostra com som (acima de
-//   1000) no WAV da saída arquivo, depois do que já havia nele;
+//   1000) no WAV da saída arquivo, depois do que já havia nele (1: com 11 s de
+//   fala gravados logo antes, como os avisos que a saída arquivo não espera);
 // - BM_PrimeiroSomSaida: tocaRadio até a saída tomar os primeiros bytes (0: a
 //   nula; 1: sdl com o driver "dummy");
 // - BM_PrimeiroSomGstLaunch: o processo gst-launch-1.0 playbin uri=... com
@@ -31,6 +32,7 @@
 #include "console/OvCrt.h"
 #include "platform/ambiente/ambiente.h"
 #include "platform/audio/audio.h"
+#include "platform/audio/wav.h"
 #include "platform/laco/laco.h"
 #include "speech/ovwav.h"
 
@@ -90,7 +92,14 @@ void BM_PrimeiroSomArquivo(benchmark::State& st) {
     tocaRadio(url, erro);
     esperaMs(500);
     paraRadio();
+    // 11 s de fala calada (a saída arquivo a grava de uma vez)
+    std::vector<uint8_t> fala(44 + 11 * 44100, 0);
+    escreveCabecalhoWav(fala.data(), 22050, 16, 1, 11 * 44100);
     for (auto _ : st) {
+        if (st.range(0) == 1 && tocaWavMemoria(fala.data(), fala.size()) != 0) {
+            st.SkipWithError("a fala não foi gravada");
+            break;
+        }
         int64_t de = std::max<int64_t>(44, tamanhoArquivo(wav));
         int64_t t0 = agoraNs();
         if (!tocaRadio(url, erro)) {
@@ -109,7 +118,7 @@ void BM_PrimeiroSomArquivo(benchmark::State& st) {
     st.SetLabel(saidaAudioAtual());
     reiniciaMidia();
 }
-BENCHMARK(BM_PrimeiroSomArquivo)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_PrimeiroSomArquivo)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 std::atomic<int64_t> instante{0};
 std::atomic<bool> armado{false};

@@ -11,6 +11,7 @@
 
 #include "automation/midia.h"
 #include "automation/midiaListas.h"
+#include "automation/midiaTextos.h"
 #include "console/OvCrt.h"
 #include "platform/laco/laco.h"
 #include "platform/registro/registro.h"
@@ -157,6 +158,10 @@ std::string mciPlay(const std::string& comando, std::vector<std::string>& p) {
         if (midiasDoMci() >= maximoMidias) return respostaErro(ansi("mídias abertas demais"));
         std::string erro;
         id = abre(arquivo, erro);
+        // uma palavra só, sem ponto nem pasta, que não é arquivo: um apelido que não existe
+        if (!id && p.size() == 2 && arquivo == p[1] && arquivo.find_first_of(".\\/:") == std::string::npos &&
+            erro == ansi(textosMidia::arquivoAusente))
+            return respostaErro(ansi("apelido desconhecido: ") + p[1]);
         if (!id) return respostaErro(erro);
         apelidos.push_back({maiusculas(arquivo), id});
         fechaMidiaNoFim(id);

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "automation/midiaCopia.h"
+#include "automation/midiaDiagnostico.h"
 #include "automation/midiaLinhas.h"
 #include "automation/midiaListas.h"
 #include "automation/midiaTextos.h"
@@ -46,13 +47,19 @@ constexpr int limiteParadaPadraoMs = 10000;   // tocando, sem amostra nova
 int limiteConexaoMs = limiteConexaoPadraoMs;
 int limiteParadaMs = limiteParadaPadraoMs;
 constexpr int intervaloRelogioMs = 250;
+constexpr int limiteFonteMs = 9500;  // a fonte HTTP desiste em 10 s sem dados (midiaLinhas)
 
-// Etiquetas e nomes do GStreamer (UTF-8, ou Latin-1 de uma rádio antiga) -> ANSI.
+// Etiquetas e nomes do GStreamer (UTF-8, ou Latin-1 de uma rádio antiga) ->
+// ANSI, sem caracteres de controle (viram brancos, como no LIMPA).
 std::string ansiDeEtiqueta(const char* s) {
     std::string r;
     if (!s) return r;
-    if (utf8ParaAnsi(s, r)) return r;
-    return s;
+    if (!utf8ParaAnsi(s, r)) r = s;
+    for (char& c : r) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (u < 32 || u == 127) c = ' ';
+    }
+    return apara(r);
 }
 
 // --- as mídias (linha principal) -------------------------------------------------------------
@@ -73,6 +80,8 @@ struct Midia {
     Modo modo = Modo::parado;
     bool fim = false;
     int64_t inicioMs = 0;              // quando pediu para tocar (até a primeira amostra)
+    int64_t montadaMs = 0;             // quando o playbin atual foi montado
+    bool diagnosticando = false;       // a outra pergunta de uma falha está em curso
     bool avisouTocando = false;
     std::string erro;                  // ANSI
     std::string faltaPlugin;           // formato (caps) de um plugin que falta
@@ -216,6 +225,7 @@ bool monta(Midia& m) {
     m.playbin = GST_ELEMENT(gst_object_ref_sink(pb));
     ++m.geracao;
     m.rede = ehRede(m.candidatas[m.indice]);
+    m.montadaMs = relogioMs();
     registra("midia", "abre " + semSegredos(m.candidatas[m.indice]));
     return true;
 }
@@ -291,7 +301,38 @@ void trataErro(Midia& m, GstMessage* msg) {
     int http = estadoHttp(dep);
     registra("midia", std::string("erro do GStreamer: ") + (e ? e->message : "") + " (" + std::to_string(http) + ")");
     std::string texto;
-    if (!m.faltaPlugin.empty()) {
+    // a fonte HTTP parou sem dizer por quê (ou com um código do libsoup, sem
+    // resposta HTTP), antes de qualquer som: a causa vem de outra pergunta
+    bool fonteMuda = m.rede && m.faltaPlugin.empty() && e && m.c && !m.c->primeira.load() && dep &&
+                     std::strstr(dep, "SoupHTTPSrc") &&
+                     ((e->domain == GST_STREAM_ERROR && e->code == GST_STREAM_ERROR_FAILED) ||
+                      (e->domain == GST_RESOURCE_ERROR && http > 0 && http < 100));
+    std::string causa;  // ANSI
+    if (fonteMuda) {
+        // a fonte desiste em 10 s de silêncio: passou disso, a rádio não respondeu
+        if (relogioMs() - m.montadaMs >= limiteFonteMs) {
+            causa = ansi(textos::semResposta);
+        } else {
+            std::string url;
+            if (!utf8ParaAnsi(m.candidatas[m.indice], url)) url = m.candidatas[m.indice];
+            // a pergunta drena as mensagens: esta mídia não é atendida enquanto isso,
+            // e pode ter sido fechada ou trocada quando ela volta
+            const int id = m.id;
+            const uint64_t geracao = m.geracao;
+            Midia* antes = &m;
+            m.diagnosticando = true;
+            causa = diagnosticaRadio(url);
+            if (achaPorId(id) != antes || antes->geracao != geracao) {
+                if (e) g_error_free(e);
+                g_free(dep);
+                return;
+            }
+            m.diagnosticando = false;
+        }
+    }
+    if (!causa.empty()) {
+        // dita pela outra pergunta
+    } else if (!m.faltaPlugin.empty()) {
         if (ehFormatoDeLista(m.faltaPlugin) && !m.listaTentada && m.rede) {
             g_error_free(e);
             g_free(dep);
@@ -321,7 +362,7 @@ void trataErro(Midia& m, GstMessage* msg) {
     }
     if (e) g_error_free(e);
     g_free(dep);
-    falha(m, ansi(texto));
+    falha(m, causa.empty() ? ansi(texto) : causa);
 }
 
 // O servidor mandou uma lista sem extensão no endereço: baixa e toca a primeira entrada.
@@ -423,6 +464,7 @@ void trataBarramento(Midia& m) {
 
 // Atende uma mídia: barramento, primeira amostra, título dos demultiplexadores, limites de tempo.
 void atende(Midia& m) {
+    if (m.diagnosticando) return;
     int id = m.id;
     if (m.c) m.c->avisoPendente = false;
     if (m.copiando && m.copia->falhou.load()) acabaCopia(m);

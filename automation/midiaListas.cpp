@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int limiteListaMs = 10000;     // download de uma lista .m3u/.pls (silêncio do servidor)
+constexpr int limiteListaMs = 10000;     // download inteiro de uma lista .m3u/.pls
 constexpr size_t maximoEntradasLista = 5;   // entradas de uma lista tentadas, em ordem
 constexpr uintmax_t tamanhoMaximoLista = 256 * 1024;
 
@@ -78,7 +78,8 @@ bool baixaLista(const std::string& url, std::string& texto) {
     if (!mkdtemp(modelo)) return false;
     std::string pasta = modelo;
     std::string arquivo = pasta + "/lista";
-    bool ok = trazDaRedeCalado(url, caminhoWindows(arquivo), agenteDiretorio(), limiteListaMs);
+    bool ok = trazDaRedeCalado(url, caminhoWindows(arquivo), agenteDiretorio(), limiteListaMs,
+                               static_cast<int64_t>(tamanhoMaximoLista));
     ok = ok && leArquivoPequeno(arquivo, texto);
     std::error_code ec;
     std::filesystem::remove_all(pasta, ec);
@@ -199,7 +200,9 @@ bool resolveLista(const std::string& enderecoAnsi, const std::string& caminhoLoc
     std::string texto;
     bool remota = caminhoLocal.empty();
     if (remota ? !baixaLista(enderecoAnsi, texto) : !leArquivoPequeno(caminhoLocal, texto)) {
-        erro = ansi(remota ? textosMidia::listaFalhou : textosMidia::arquivoInvalido);
+        // quem desistiu do download (Esc) não precisa ouvir que ele falhou
+        bool desistiu = remota && ultimaFalhaDownload() == FalhaDownload::interrompida;
+        erro = desistiu ? "" : ansi(remota ? textosMidia::listaFalhou : textosMidia::arquivoInvalido);
         return false;
     }
     bool hls = false;

@@ -26,7 +26,9 @@ std::vector<std::string> entradasLista(const std::string& texto, bool& hls);
 
 // Troca o endereço de uma lista (remota quando caminhoLocal é vazio) pelas
 // URIs das suas entradas tocáveis, no máximo cinco; uma lista HLS (com
-// #EXT-X-) fica a URI dela mesma, para o playbin. Falso com o erro (ANSI).
+// #EXT-X-) fica a URI dela mesma, para o playbin. Falso com o erro (ANSI);
+// vazio quando quem chamou desistiu do download (defineDesisteDownload). O
+// download de uma lista tem 10 s para chegar inteiro e no máximo 256 KB.
 bool resolveLista(const std::string& enderecoAnsi, const std::string& caminhoLocal, std::vector<std::string>& saida,
                   std::string& erro);
 

@@ -69,6 +69,8 @@ bool comeca(const std::string& endereco, std::string& erro) {
     bool erroDeLista = false;
     int id = abreMidia(endereco, erro, aoAviso, &erroDeLista);
     if (!id) {
+        // o usuário desistiu da lista: nada começou e nada há para dizer
+        if (erroDeLista && erro.empty()) return false;
         if (erroDeLista) {
             empilhaAviso(TipoAvisoMidia::erro, erro);
             return true;

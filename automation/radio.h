@@ -12,7 +12,8 @@
 // esperar a conexão (só uma lista é baixada antes, no limite do nosso HTTP);
 // erros e etiquetas chegam depois como avisos. Uma rádio que já tocava para
 // antes. Falso (com o texto falável em erro) só quando nada pôde ser começado
-// (endereço vazio ou inválido).
+// (endereço vazio ou inválido); com o erro vazio quando quem chamou desistiu
+// da lista (defineDesisteDownload, net/ovhttp.h).
 bool tocaRadio(const std::string& enderecoAnsi, std::string& erro);
 void paraRadio();
 

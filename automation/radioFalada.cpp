@@ -11,6 +11,7 @@
 #include "automation/estacoesSalvas.h"
 #include "automation/gravacao.h"
 #include "console/OvCrt.h"
+#include "net/ovhttp.h"
 #include "platform/config/config.h"
 #include "platform/saida/saida.h"
 #include "platform/teclas/codigos.h"
@@ -116,6 +117,15 @@ bool teclaDaRadio(uint8_t codigo, bool estendida, uint8_t) {
 
 
 
+// Enquanto a lista de uma rádio chega: Esc, quando é a tecla que espera,
+// desiste; as outras ficam para quem lê depois.
+bool escDesiste() {
+    uint8_t modificadores = 0;
+    if (teclasNoBuffer() == 0 || espiaTecla(0, modificadores) != teclaControle::esc) return false;
+    tiraTecla(modificadores);
+    return true;
+}
+
 void instala() {
     if (instalada) return;
     instalada = true;
@@ -134,10 +144,12 @@ bool tocaEstacaoFalada(const EstacaoRadio& e) {
     std::string erro;
     emissoraDita.clear();
     tituloDito.clear();
+    DesisteDownload antes = defineDesisteDownload(escDesiste);
     bool ok = tocaEstacao(e, erro);
+    defineDesisteDownload(antes);
     mudou();
     if (!ok) {
-        fala(e.nome + ": " + erro);
+        if (!erro.empty()) fala(e.nome + ": " + erro);
         return false;
     }
     fala(e.nome);

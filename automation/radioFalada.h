@@ -10,6 +10,7 @@
 #include "automation/radio.h"
 
 // Toca a estação dizendo o nome (ou a falha). Falso quando nada começou.
+// Enquanto a lista de uma estação chega (no máximo 10 s), Esc desiste, calado.
 bool tocaEstacaoFalada(const EstacaoRadio& estacao);
 // Para a rádio e diz "Rádio parada."; falso, sem dizer nada, quando nenhuma toca.
 bool paraRadioFalada();

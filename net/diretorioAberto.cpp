@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <limits>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -51,8 +53,17 @@ std::string texto(const json& o, const char* campo) {
 int64_t numero(const json& o, const char* campo, int64_t padrao) {
     auto it = o.find(campo);
     if (it == o.end()) return padrao;
+    if (it->is_number_unsigned())
+        return static_cast<int64_t>(std::min<uint64_t>(it->get<uint64_t>(), std::numeric_limits<int64_t>::max()));
     if (it->is_number_integer()) return it->get<int64_t>();
-    if (it->is_number()) return static_cast<int64_t>(it->get<double>());
+    if (it->is_number()) {
+        // 1e300 ou NaN não cabem num inteiro: os extremos valem
+        double d = it->get<double>();
+        if (std::isnan(d)) return padrao;
+        if (d >= 9.2e18) return std::numeric_limits<int64_t>::max();
+        if (d <= -9.2e18) return std::numeric_limits<int64_t>::min();
+        return static_cast<int64_t>(d);
+    }
     if (it->is_boolean()) return it->get<bool>() ? 1 : 0;
     if (it->is_string()) {
         int32_t v;
@@ -82,25 +93,66 @@ void criaPastaDe(const std::string& arquivo) {
         mkdir(arquivo.substr(0, p).c_str(), 0755);
 }
 
-// Baixa o endereço para um arquivo temporário e devolve o corpo; falso
-// quando o download não ficou completo.
-bool baixa(const std::string& url, const std::string& temporarioWin, std::string& corpo) {
-    std::string host = caminhoHost(temporarioWin);
-    if (host.empty()) return false;
-    std::remove(host.c_str());
-    bool ok = trazDaRede(url, temporarioWin, false, agenteDiretorio(), "");
+int statusDoErro = 0;
+
+// A falha de um download em erro do diretório.
+ErroDiretorio erroDoDownload(FalhaDownload f) {
+    switch (f) {
+        case FalhaDownload::nenhuma: return ErroDiretorio::nenhum;
+        case FalhaDownload::endereco: return ErroDiretorio::enderecoInvalido;
+        case FalhaDownload::nomeNaoAchado: return ErroDiretorio::nomeNaoAchado;
+        case FalhaDownload::certificadoDeOutroNome: return ErroDiretorio::certificadoDeOutroNome;
+        case FalhaDownload::certificadoInvalido: return ErroDiretorio::certificadoInvalido;
+        case FalhaDownload::conexaoSegura: return ErroDiretorio::conexaoSegura;
+        case FalhaDownload::statusHttp: return ErroDiretorio::erroHttp;
+        case FalhaDownload::respostaInvalida: return ErroDiretorio::respostaInvalida;
+        case FalhaDownload::grandeDemais: return ErroDiretorio::grandeDemais;
+        case FalhaDownload::redirecionamentos: return ErroDiretorio::redirecionamentos;
+        case FalhaDownload::redirecionamentoRecusado: return ErroDiretorio::redirecionamentoRecusado;
+        case FalhaDownload::semEspaco: return ErroDiretorio::semEspaco;
+        case FalhaDownload::gravacao: return ErroDiretorio::gravacao;
+        case FalhaDownload::interrompida: return ErroDiretorio::interrompida;
+        case FalhaDownload::semConexao:
+        case FalhaDownload::tempoConexao:
+        case FalhaDownload::semProgresso:
+        case FalhaDownload::demorada:
+        case FalhaDownload::prazoEsgotado:
+        case FalhaDownload::incompleta: break;
+    }
+    return ErroDiretorio::semResposta;
+}
+
+// De servidor em servidor, o erro que mais diz fica: a conexão perdida é o
+// que menos diz, o nome não achado vem logo acima, os outros valem o último.
+void guardaErro(ErroDiretorio& guardado, ErroDiretorio novo) {
+    auto peso = [](ErroDiretorio e) {
+        return e == ErroDiretorio::nenhum ? 0 : e == ErroDiretorio::semResposta ? 1 : e == ErroDiretorio::nomeNaoAchado ? 2 : 3;
+    };
+    if (peso(novo) >= peso(guardado)) guardado = novo;
+}
+
+// Baixa o endereço para um arquivo temporário, no máximo maiorResposta
+// bytes, e devolve o corpo; sem o corpo inteiro, o erro diz por quê.
+ErroDiretorio baixa(const std::string& url, const std::string& temporarioWin, std::string& corpo) {
     corpo.clear();
-    if (ok) {
+    std::string host = caminhoHost(temporarioWin);
+    if (host.empty()) return ErroDiretorio::gravacao;
+    std::remove(host.c_str());
+    ErroDiretorio erro = ErroDiretorio::nenhum;
+    if (!trazDaRedeAte(url, temporarioWin, false, agenteDiretorio(), "", maiorResposta)) {
+        erro = erroDoDownload(ultimaFalhaDownload());
+        if (erro == ErroDiretorio::erroHttp) statusDoErro = ultimoStatusHttp();
+    } else {
         std::ifstream f(host, std::ios::binary);
         std::vector<char> buf(64 * 1024);
         while (f && static_cast<std::streamsize>(corpo.size()) <= maiorResposta) {
             f.read(buf.data(), static_cast<std::streamsize>(buf.size()));
             corpo.append(buf.data(), static_cast<size_t>(f.gcount()));
         }
-        if (static_cast<std::streamsize>(corpo.size()) > maiorResposta) ok = false;
+        if (static_cast<std::streamsize>(corpo.size()) > maiorResposta) erro = ErroDiretorio::grandeDemais;
     }
     std::remove(host.c_str());
-    return ok;
+    return erro;
 }
 
 // O temporário de um download: ao lado da lista, ou na pasta temporária
@@ -279,7 +331,7 @@ ErroDiretorio pesquisaDiretorioAberto(const std::string& textoAnsi, const std::s
     const std::string parametros = parametrosDosFiltros(filtros);
     const std::string temporario = temporarioPara(arquivoLista);
     size_t atual = 0;
-    bool respondeuMal = false;
+    ErroDiretorio erro = ErroDiretorio::nenhum;
     // uma pergunta: de servidor em servidor até um responder uma lista de rádios
     auto pergunta = [&](const std::string& campo, std::vector<EstacaoAberta>& estacoes) {
         for (; atual < servidores.size(); ++atual) {
@@ -289,20 +341,26 @@ ErroDiretorio pesquisaDiretorioAberto(const std::string& textoAnsi, const std::s
             std::string url = servidores[atual] + "/json/stations/search?" + busca +
                               "&hidebroken=true&order=clickcount&reverse=true&limit=" +
                               std::to_string(maximoEstacoesAbertas);
-            if (!baixa(url, temporario, corpo)) continue;
+            if (ErroDiretorio e = baixa(url, temporario, corpo); e != ErroDiretorio::nenhum) {
+                guardaErro(erro, e);
+                // sem disco ou com o usuário pedindo para parar, outro servidor não muda nada
+                if (e == ErroDiretorio::semEspaco || e == ErroDiretorio::gravacao || e == ErroDiretorio::interrompida)
+                    return false;
+                continue;
+            }
             if (leEstacoesJson(corpo, estacoes)) return true;
-            respondeuMal = true;
+            guardaErro(erro, ErroDiretorio::respostaInvalida);
         }
         return false;
     };
     std::vector<EstacaoAberta> porNome, porEtiqueta;
     bool respondeu = soFiltros ? pergunta("", porNome) : pergunta("name", porNome) && pergunta("tag", porEtiqueta);
-    if (!respondeu) return respondeuMal ? ErroDiretorio::respostaInvalida : ErroDiretorio::semResposta;
+    if (!respondeu) return erro == ErroDiretorio::nenhum ? ErroDiretorio::semResposta : erro;
     std::vector<EstacaoAberta> estacoes = juntaEstacoes(porNome, porEtiqueta, maximoEstacoesAbertas);
 
     std::string lista = caminhoHost(arquivoLista);
     std::FILE* f = lista.empty() ? nullptr : std::fopen(lista.c_str(), "wb");
-    if (!f) return ErroDiretorio::semResposta;
+    if (!f) return ErroDiretorio::gravacao;
     std::string cliques;
     std::vector<std::pair<std::string, DetalhesEstacao>> detalhes;
     int n = 0;
@@ -316,7 +374,7 @@ ErroDiretorio pesquisaDiretorioAberto(const std::string& textoAnsi, const std::s
         detalhes.emplace_back(linhas[5], detalhesDe(e));
     }
     bool escrito = std::fclose(f) == 0;
-    if (!escrito) return ErroDiretorio::semResposta;
+    if (!escrito) return ErroDiretorio::gravacao;
     std::string mapa = arquivoCliques();
     criaPastaDe(mapa);
     std::ofstream(mapa, std::ios::binary | std::ios::trunc) << cliques;
@@ -326,14 +384,33 @@ ErroDiretorio pesquisaDiretorioAberto(const std::string& textoAnsi, const std::s
     return ErroDiretorio::nenhum;
 }
 
+int statusErroDiretorio() { return statusDoErro; }
+
 std::string mensagemErroDiretorio(ErroDiretorio erro) {
+    // a primeira frase é a de sempre; a segunda diz a causa
+    const std::string consulta = ansiDe("Não foi possível consultar o diretório de rádios. ");
     switch (erro) {
-        case ErroDiretorio::semResposta:
-            return ansiDe("Não foi possível consultar o diretório de rádios. Verifique sua conexão com a internet.");
+        case ErroDiretorio::nenhum: return {};
+        case ErroDiretorio::semResposta: return consulta + ansiDe("Verifique sua conexão com a internet.");
         case ErroDiretorio::respostaInvalida:
             return ansiDe("O diretório de rádios não respondeu como esperado. Tente de novo mais tarde.");
-        default: return {};
+        case ErroDiretorio::nomeNaoAchado:
+            return consulta + ansiDe("O nome do servidor não foi achado: verifique sua conexão com a internet.");
+        case ErroDiretorio::erroHttp:
+            return consulta + ansiDe("O servidor respondeu com o erro ") + std::to_string(statusDoErro) + ".";
+        case ErroDiretorio::grandeDemais: return consulta + ansiDe("A resposta passou de 16 MB.");
+        case ErroDiretorio::certificadoDeOutroNome: return consulta + ansiDe("O certificado do servidor é de outro nome.");
+        case ErroDiretorio::certificadoInvalido: return consulta + ansiDe("O certificado do servidor não é confiável.");
+        case ErroDiretorio::conexaoSegura: return consulta + ansiDe("A conexão segura falhou.");
+        case ErroDiretorio::redirecionamentos: return consulta + ansiDe("O servidor redireciona sem fim.");
+        case ErroDiretorio::redirecionamentoRecusado:
+            return consulta + ansiDe("O servidor redirecionou para um endereço recusado.");
+        case ErroDiretorio::semEspaco: return consulta + ansiDe("Falta espaço em disco.");
+        case ErroDiretorio::gravacao: return consulta + ansiDe("A resposta não pôde ser gravada no disco.");
+        case ErroDiretorio::interrompida: return ansiDe("A pesquisa foi interrompida.");
+        case ErroDiretorio::enderecoInvalido: return consulta + ansiDe("O endereço do servidor não é válido.");
     }
+    return {};
 }
 
 std::string avisoNadaEncontrado(const std::string& textoAnsi) {

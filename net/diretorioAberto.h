@@ -79,7 +79,24 @@ FiltrosPesquisa filtrosDaPesquisa(const std::string& textoAnsi);
 // &bitrateMin=128&codec=MP3" (só os que valem).
 std::string parametrosDosFiltros(const FiltrosPesquisa& f);
 
-enum class ErroDiretorio { nenhum, semResposta, respostaInvalida };
+// Por que uma pesquisa (ou um pedido) ao diretório não deu certo.
+enum class ErroDiretorio {
+    nenhum,
+    semResposta,        // sem conexão, ou ela caiu no meio
+    respostaInvalida,   // a resposta não é o que foi pedido
+    nomeNaoAchado,      // o nome do servidor não foi achado (sem rede, quase sempre)
+    erroHttp,           // o servidor respondeu com um erro (statusErroDiretorio)
+    grandeDemais,       // a resposta passou do que se lê
+    certificadoDeOutroNome,
+    certificadoInvalido,
+    conexaoSegura,      // outra falha do TLS
+    redirecionamentos,  // redirecionamentos sem fim
+    redirecionamentoRecusado,
+    semEspaco,          // o disco não guarda a resposta
+    gravacao,           // a resposta ou a lista não pôde ser gravada
+    interrompida,       // o usuário parou o download
+    enderecoInvalido,   // um endereço de SERVIDORABERTO que não serve
+};
 
 // Pesquisa o texto (ANSI) e grava a lista de rádios (caminho Windows do
 // script) com registroDaEstacao, e os detalhes de cada rádio ao lado dela
@@ -88,8 +105,10 @@ enum class ErroDiretorio { nenhum, semResposta, respostaInvalida };
 // sem nenhuma, uma pergunta só, com os filtros.
 ErroDiretorio pesquisaDiretorioAberto(const std::string& textoAnsi, const std::string& arquivoLista, int& total);
 
-// Mensagem falável (ANSI) de um erro.
+// Mensagem falável (ANSI) de um erro: uma frase curta com a causa.
 std::string mensagemErroDiretorio(ErroDiretorio erro);
+// O status HTTP do último erroHttp (o que a mensagem diz).
+int statusErroDiretorio();
 
 // O aviso (ANSI) de uma pesquisa com filtros que não achou nada, dizendo os
 // filtros que valeram: "Nenhuma rádio encontrada para samba na Bahia.",

@@ -18,6 +18,7 @@
 #include "platform/caminhos/caminhos.h"
 #include "platform/registro/registro.h"
 #include "platform/texto/texto.h"
+#include "platform/tlsponte/tlsponte.h"
 
 namespace {
 using Relogio = std::chrono::steady_clock;
@@ -79,6 +80,20 @@ bool lePorta(const std::string& texto, uint16_t& porta) {
 
 // Download calado (trazDaRedeCalado): sem avisos, mesmo que alguém os tenha dado.
 bool calado = false;
+// O teto do corpo deste download (0: só os limites de sempre).
+int64_t tetoCorpo = 0;
+// O prazo da troca inteira (calado); sem prazo quando não há.
+bool comPrazoTotal = false;
+Relogio::time_point prazoTotal;
+DesisteDownload desistencia = nullptr;
+
+FalhaDownload falhaAtual = FalhaDownload::nenhuma;
+int statusAtual = 0;
+
+// A primeira causa de um download vale; as seguintes são consequência dela.
+void marcaFalha(FalhaDownload f) {
+    if (falhaAtual == FalhaDownload::nenhuma) falhaAtual = f;
+}
 
 const AvisosRede* conversa() { return calado ? nullptr : avisosRede(); }
 
@@ -117,7 +132,7 @@ struct Corpo {
 // há mais de um segundo, o usuário é atendido no meio da espera.
 
 using Fase = FaseDownload;
-enum class Parada { nenhuma, interrompida, semProgresso, demorada };
+enum class Parada { nenhuma, interrompida, semProgresso, demorada, prazo };
 
 struct Vigilancia {
     Fase fase = Fase::conexao;
@@ -194,6 +209,15 @@ bool atendeUsuario() {
 bool vigiaDownload() {
     if (vg.parada != Parada::nenhuma) return false;
     auto agora = Relogio::now();
+    if (comPrazoTotal && agora >= prazoTotal) {
+        vg.parada = Parada::prazo;
+        return false;
+    }
+    if (calado && desistencia && desistencia()) {
+        vg.parada = Parada::interrompida;
+        vg.avisada = true;
+        return false;
+    }
     if (vg.fase != Fase::conexao) {
         int64_t recebido = totalRecebido();
         if (recebido - vg.recebidoNoMarco >= limites.progressoMinimo) {
@@ -212,11 +236,23 @@ bool vigiaDownload() {
     return atendeUsuario();
 }
 
+FalhaDownload falhaDaParada(Parada p) {
+    switch (p) {
+        case Parada::interrompida: return FalhaDownload::interrompida;
+        case Parada::semProgresso: return FalhaDownload::semProgresso;
+        case Parada::demorada: return FalhaDownload::demorada;
+        case Parada::prazo: return FalhaDownload::prazoEsgotado;
+        case Parada::nenhuma: break;
+    }
+    return FalhaDownload::nenhuma;
+}
+
 // Diz por que o vigia parou (uma vez).
 void avisaParada() {
+    if (vg.parada != Parada::nenhuma) marcaFalha(falhaDaParada(vg.parada));
     if (vg.avisada) return;
     if (vg.parada == Parada::semProgresso) avisa(textoSemProgresso);
-    else if (vg.parada == Parada::demorada) avisa(textoDemorada);
+    else if (vg.parada == Parada::demorada || vg.parada == Parada::prazo) avisa(textoDemorada);
     else return;
     vg.avisada = true;
 }
@@ -386,20 +422,29 @@ tResultadoResposta recebeRespostaHttp(int32_t socket, const std::string& nome, c
         grandes = tamanhoCabecalhos > tamanhoMaximoCabecalhos;
         return !grandes;
     };
-    auto falha = [&](const char* texto = nullptr) -> tResultadoResposta& {
-        if (grandes) texto = textoCabecalhos;
+    auto falha = [&](FalhaDownload causa, const char* texto = nullptr) -> tResultadoResposta& {
+        if (grandes) {
+            texto = textoCabecalhos;
+            causa = FalhaDownload::respostaInvalida;
+        }
         if (texto) avisa(texto);
         avisaParada();
+        marcaFalha(causa);
+        return r;
+    };
+    auto recusa = [&](FalhaDownload causa) -> tResultadoResposta& {
+        marcaFalha(causa);
         return r;
     };
 
     // linha de status: o código são os três caracteres depois do primeiro branco
-    if (!leCabecalho()) return falha();
+    if (!leCabecalho()) return falha(FalhaDownload::incompleta);
     size_t branco = linha.find(' ');
     int64_t status;
     if (branco == std::string::npos || !leNatural(std::string_view(linha).substr(branco + 1, 3), status) ||
         linha.size() < branco + 4)
-        return r;
+        return recusa(FalhaDownload::respostaInvalida);
+    statusAtual = static_cast<int>(status);
     enum class Acao { substitui, retoma, nenhuma } acao = Acao::nenhuma;
     if (status == 200) {
         acao = Acao::substitui;
@@ -408,10 +453,10 @@ tResultadoResposta recebeRespostaHttp(int32_t socket, const std::string& nome, c
         acao = Acao::retoma;
     } else if (status == 400) {
         avisa(textoErro400);
-        return r;
+        return recusa(FalhaDownload::statusHttp);
     } else if (status == 404) {
         avisa(textoErro404);
-        return r;
+        return recusa(FalhaDownload::statusHttp);
     }
 
     bool temComprimento = false, doisTamanhos = false, emPedacos = false, codificacaoEstranha = false;
@@ -419,18 +464,18 @@ tResultadoResposta recebeRespostaHttp(int32_t socket, const std::string& nome, c
     int faixas = 0;
     std::string faixa;
     for (int linhas = 0;; ++linhas) {
-        if (!leCabecalho()) return falha();
+        if (!leCabecalho()) return falha(FalhaDownload::incompleta);
         if (linha.empty()) break;
         if (linhas >= maximoCabecalhos) {
             grandes = true;
-            return falha();
+            return falha(FalhaDownload::respostaInvalida);
         }
         size_t dois = linha.find(':');
         if (dois == std::string::npos) continue;
         std::string campo = maiusculas(semBrancos(std::string_view(linha).substr(0, dois)));
         std::string valor = semBrancos(std::string_view(linha).substr(dois + 1));
         if (campo == "LOCATION") {
-            if (valor.empty()) return r;
+            if (valor.empty()) return recusa(FalhaDownload::respostaInvalida);
             r.redireciona = true;
             r.local = valor;
             return r;
@@ -439,7 +484,7 @@ tResultadoResposta recebeRespostaHttp(int32_t socket, const std::string& nome, c
             // vários valores (em linhas ou numa lista) só valem se forem iguais
             for (const auto& item : itensDaLista(valor)) {
                 int64_t v;
-                if (!leNatural(item, v)) return r;
+                if (!leNatural(item, v)) return recusa(FalhaDownload::respostaInvalida);
                 if (temComprimento && v != comprimento) doisTamanhos = true;
                 comprimento = v;
                 temComprimento = true;
@@ -456,17 +501,17 @@ tResultadoResposta recebeRespostaHttp(int32_t socket, const std::string& nome, c
         }
     }
     // outra resposta sem Location: o arquivo fica como estava
-    if (acao == Acao::nenhuma) return r;
-    if (codificacaoEstranha) return falha(textoCodificacao);
+    if (acao == Acao::nenhuma) return recusa(FalhaDownload::statusHttp);
+    if (codificacaoEstranha) return falha(FalhaDownload::respostaInvalida, textoCodificacao);
     if (emPedacos) temComprimento = false;  // os pedaços mandam; um Content-Length junto não vale
-    else if (doisTamanhos) return falha(textoDoisTamanhos);
+    else if (doisTamanhos) return falha(FalhaDownload::respostaInvalida, textoDoisTamanhos);
 
     Corpo c;
     c.nome = &nome;
     if (acao == Acao::retoma) {
         // só uma faixa, pedida, começando onde o arquivo termina e do tamanho anunciado
         int64_t tamanho = faixas == 1 && tamanhoExistente >= 0 ? tamanhoDaFaixa(faixa, tamanhoExistente) : -1;
-        if (tamanho < 0 || (temComprimento && comprimento != tamanho)) return falha(textoFaixa);
+        if (tamanho < 0 || (temComprimento && comprimento != tamanho)) return falha(FalhaDownload::respostaInvalida, textoFaixa);
         if (!emPedacos) {
             comprimento = tamanho;
             temComprimento = true;
@@ -475,23 +520,26 @@ tResultadoResposta recebeRespostaHttp(int32_t socket, const std::string& nome, c
     }
     c.semFim = !temComprimento || comprimento == 0;
     c.comprimento = c.semFim ? 0 : comprimento;
+    // o teto de quem chamou: um corpo anunciado maior nem começa
+    if (tetoCorpo > 0 && c.comprimento > tetoCorpo) return recusa(FalhaDownload::grandeDemais);
 
     // o disco tem de guardar o corpo anunciado e ainda a reserva
     int64_t livre = espacoLivreDaPasta(caminhoArquivo);
     if (livre >= 0) {
         int64_t liberado = acao == Acao::substitui && tamanhoExistente > 0 ? tamanhoExistente : 0;
-        if (livre + liberado - c.comprimento < limites.reservaDisco) return falha(textoSemEspaco);
+        if (livre + liberado - c.comprimento < limites.reservaDisco) return falha(FalhaDownload::semEspaco, textoSemEspaco);
     }
 
     std::vector<char> bufferArquivo(tamanhoBufferArquivo);  // vive mais que o arquivo
     Arquivo arquivo;
     if (acao == Acao::retoma) {
         arquivo.reset(std::fopen(caminhoArquivo.c_str(), "r+b"));
-        if (arquivo && fseeko(arquivo.get(), tamanhoExistente, SEEK_SET) != 0) return r;
+        if (arquivo && fseeko(arquivo.get(), tamanhoExistente, SEEK_SET) != 0)
+            return recusa(FalhaDownload::gravacao);
     } else {
         arquivo.reset(std::fopen(caminhoArquivo.c_str(), "wb"));
     }
-    if (!arquivo) return falha(textoFalhaGravacao);
+    if (!arquivo) return falha(FalhaDownload::gravacao, textoFalhaGravacao);
     c.arquivo = arquivo.get();
     std::setvbuf(c.arquivo, bufferArquivo.data(), _IOFBF, bufferArquivo.size());
 
@@ -507,7 +555,9 @@ tResultadoResposta recebeRespostaHttp(int32_t socket, const std::string& nome, c
         int32_t n = static_cast<int32_t>(c.semFim ? tamanhoBloco : std::min<int64_t>(restante, tamanhoBloco));
         if (n == 0) break;  // o tamanho anunciado chegou inteiro
         if (c.semFim) {
-            int64_t cabe = limites.tamanhoSemComprimento - gravados;
+            int64_t limite = limites.tamanhoSemComprimento;
+            if (tetoCorpo > 0) limite = std::min(limite, tetoCorpo);
+            int64_t cabe = limite - gravados;
             if (cabe <= 0) {
                 // no limite: mais um byte que venha é demais
                 uint8_t mais;
@@ -530,45 +580,90 @@ tResultadoResposta recebeRespostaHttp(int32_t socket, const std::string& nome, c
             if ((semEspaco = discoQuaseCheio(c.arquivo))) break;
         }
         vg.inicioBloco = Relogio::now();
+        // um servidor que nunca deixa esperar também tem prazo
+        if (comPrazoTotal && vg.inicioBloco >= prazoTotal) {
+            vg.parada = Parada::prazo;
+            break;
+        }
         if (!atendeUsuario()) break;
     }
     if (std::fflush(c.arquivo) != 0) falhaEscrita = true;
     if (std::fclose(arquivo.release()) != 0) falhaEscrita = true;
     vg.corpo = nullptr;
 
-    if (falhaEscrita) return falha(textoFalhaGravacao);
-    if (semEspaco) return falha(textoDiscoCheio);
+    if (falhaEscrita) return falha(FalhaDownload::gravacao, textoFalhaGravacao);
+    if (semEspaco) return falha(FalhaDownload::semEspaco, textoDiscoCheio);
+    if (grandeDemais && tetoCorpo > 0 && tetoCorpo < limites.tamanhoSemComprimento)
+        return recusa(FalhaDownload::grandeDemais);
     if (grandeDemais) {
+        marcaFalha(FalhaDownload::grandeDemais);
         std::string texto = "Resposta sem tamanho anunciado passou de " + tamanhoLegivel(limites.tamanhoSemComprimento) +
                             ": download interrompido.";
         avisa(texto);
         return r;
     }
-    if (fonte.malFormada) return falha(textoPedacos);
+    if (fonte.malFormada) return falha(FalhaDownload::respostaInvalida, textoPedacos);
     if (vg.parada == Parada::interrompida) {
         // parado pelo usuário: completo só quando nada dizia onde o corpo acaba
-        r.completo = c.semFim && !emPedacos;
+        r.completo = c.semFim && !emPedacos && !calado;
+        if (!r.completo) marcaFalha(FalhaDownload::interrompida);
         return r;
     }
-    if (vg.parada != Parada::nenhuma) return falha();
+    if (vg.parada != Parada::nenhuma) return falha(FalhaDownload::incompleta);
     r.completo = emPedacos ? fonte.fim : c.semFim || restante == 0;
+    if (!r.completo) marcaFalha(FalhaDownload::incompleta);
     return r;
 }
 
-bool trazDaRede(const std::string& url, const std::string& nomeArquivo, bool cliqueInicial, const std::string& agente,
-                const std::string& cookie) {
-    if (url.empty() || nomeArquivo.empty()) return false;
+FalhaDownload ultimaFalhaDownload() { return falhaAtual; }
+int ultimoStatusHttp() { return statusAtual; }
+
+DesisteDownload defineDesisteDownload(DesisteDownload desiste) {
+    DesisteDownload anterior = desistencia;
+    desistencia = desiste;
+    return anterior;
+}
+
+namespace {
+
+// Por que a conexão não se fez: o nome, o certificado, o prazo, o usuário...
+FalhaDownload falhaDaConexao() {
+    if (vg.parada != Parada::nenhuma) return falhaDaParada(vg.parada);
+    if (nomeNaoResolvido()) return FalhaDownload::nomeNaoAchado;
+    if (apertoTlsFalhou()) {
+        int certificado = falhaCertificadoTls();
+        return certificado == 1   ? FalhaDownload::certificadoDeOutroNome
+               : certificado == 2 ? FalhaDownload::certificadoInvalido
+                                  : FalhaDownload::conexaoSegura;
+    }
+    if (conexaoEsgotouTempo()) return FalhaDownload::tempoConexao;
+    return FalhaDownload::semConexao;
+}
+
+bool baixaUrl(const std::string& url, const std::string& nomeArquivo, bool cliqueInicial, const std::string& agente,
+              const std::string& cookie) {
+    falhaAtual = FalhaDownload::nenhuma;
+    statusAtual = 0;
+    if (url.empty() || nomeArquivo.empty()) {
+        marcaFalha(FalhaDownload::endereco);
+        return false;
+    }
     // nada de fora pode acrescentar linhas ao pedido
     if (!urlAceitavel(url) || !valorCabecalhoAceitavel(agente) || !valorCabecalhoAceitavel(cookie)) {
         registra("http", "pedido recusado: controle ou branco no endere\xE7o ou nos cabe\xE7" "alhos");
+        marcaFalha(FalhaDownload::endereco);
         return false;
     }
     if (!esquemaAceito(url)) {
         avisa(textoEsquema);
+        marcaFalha(FalhaDownload::endereco);
         return false;
     }
     const std::string caminho = caminhoHost(nomeArquivo);
-    if (caminho.empty()) return false;
+    if (caminho.empty()) {
+        marcaFalha(FalhaDownload::gravacao);
+        return false;
+    }
 
     bool clique = cliqueInicial;
     GuardaVigia guarda;
@@ -580,12 +675,15 @@ bool trazDaRede(const std::string& url, const std::string& nomeArquivo, bool cli
     for (;;) {
         tUrlHttp u;
         uint16_t porta = 0;
-        if (!analisaUrl(atual, u)) break;
+        if (!analisaUrl(atual, u) || (!u.porta.empty() && !lePorta(u.porta, porta))) {
+            marcaFalha(FalhaDownload::endereco);
+            break;
+        }
         if (u.porta.empty()) porta = u.seguro ? 443 : 80;
-        else if (!lePorta(u.porta, porta)) break;
 
         if (!iniciaRede()) {
             avisa(textoSemRede);
+            marcaFalha(FalhaDownload::semConexao);
             break;
         }
         entraFase(Fase::conexao);
@@ -593,6 +691,7 @@ bool trazDaRede(const std::string& url, const std::string& nomeArquivo, bool cli
         if (s < 0) {
             terminaRede();
             if (vg.parada == Parada::nenhuma && conexaoEsgotouTempo()) avisa(textoTempoConexao);
+            marcaFalha(falhaDaConexao());
             break;
         }
         // o arquivo que já existe é retomado a partir do seu tamanho
@@ -612,32 +711,68 @@ bool trazDaRede(const std::string& url, const std::string& nomeArquivo, bool cli
 
         tResultadoResposta resposta;
         if (pedidoOk) resposta = recebeRespostaHttp(s, nomeArquivo, caminho, clique, existente);
+        else marcaFalha(vg.parada != Parada::nenhuma ? falhaDaParada(vg.parada) : FalhaDownload::semConexao);
         fechaSocket(s);
         terminaRede();
         if (!resposta.redireciona) {
             resultado = resposta.completo;
             break;
         }
-        if (++redirecionamentos > maximoRedirecionamentos) break;
+        if (++redirecionamentos > maximoRedirecionamentos) {
+            registra("http", "redirecionamentos demais");
+            marcaFalha(FalhaDownload::redirecionamentos);
+            break;
+        }
         std::string novo = resolveLocal(atual, resposta.local);
-        if (!urlAceitavel(novo)) break;
+        if (!urlAceitavel(novo)) {
+            marcaFalha(FalhaDownload::redirecionamentoRecusado);
+            break;
+        }
         if (!esquemaAceito(novo)) {
             avisa(textoRedirEsquema);
+            marcaFalha(FalhaDownload::redirecionamentoRecusado);
             break;
         }
         tUrlHttp destino;
         if (u.seguro && analisaUrl(novo, destino) && !destino.seguro) {
             avisa(textoRedirInseguro);
+            marcaFalha(FalhaDownload::redirecionamentoRecusado);
             break;
         }
         atual = novo;
     }
+    if (!resultado) marcaFalha(FalhaDownload::incompleta);
+    else falhaAtual = FalhaDownload::nenhuma;
     return resultado;
 }
 
+// O teto do corpo enquanto vive.
+struct GuardaTeto {
+    int64_t anterior;
+    explicit GuardaTeto(int64_t teto) : anterior(tetoCorpo) { tetoCorpo = teto > 0 ? teto : 0; }
+    ~GuardaTeto() { tetoCorpo = anterior; }
+    GuardaTeto(const GuardaTeto&) = delete;
+    GuardaTeto& operator=(const GuardaTeto&) = delete;
+};
+
+}  // namespace
+
+bool trazDaRede(const std::string& url, const std::string& nomeArquivo, bool clique, const std::string& agente,
+                const std::string& cookie) {
+    GuardaTeto teto(0);
+    return baixaUrl(url, nomeArquivo, clique, agente, cookie);
+}
+
+bool trazDaRedeAte(const std::string& url, const std::string& nomeArquivo, bool clique, const std::string& agente,
+                   const std::string& cookie, int64_t tamanhoMaximo) {
+    GuardaTeto teto(tamanhoMaximo);
+    return baixaUrl(url, nomeArquivo, clique, agente, cookie);
+}
+
 bool trazDaRedeCalado(const std::string& url, const std::string& nomeArquivo, const std::string& agente,
-                      int limiteMs) {
-    // um pedido pequeno: a conexão e cada espera do servidor valem limiteMs
+                      int limiteMs, int64_t tamanhoMaximo) {
+    // um pedido pequeno: a troca inteira vale limiteMs
+    GuardaTeto teto(tamanhoMaximo);
     const tLimitesHttp anteriores = limites;
     tLimitesHttp curtos = limites;
     curtos.prazoRespostaMs = limiteMs;
@@ -646,7 +781,10 @@ bool trazDaRedeCalado(const std::string& url, const std::string& nomeArquivo, co
     defineLimitesHttp(curtos);
     defineTempoMaximoConexao(limiteMs);
     calado = true;
-    bool r = trazDaRede(url, nomeArquivo, false, agente, "");
+    comPrazoTotal = limiteMs > 0;
+    prazoTotal = Relogio::now() + Ms(limiteMs);
+    bool r = baixaUrl(url, nomeArquivo, false, agente, "");
+    comPrazoTotal = false;
     calado = false;
     defineTempoMaximoConexao(0);
     defineLimitesHttp(anteriores);

@@ -15,10 +15,51 @@ bool trazDaRede(const std::string& url, const std::string& nomeArquivo, bool cli
 
 // O mesmo download sem avisos (nada escrito nem falado, ninguém pergunta se
 // para), para os pedidos pequenos que o programa faz por conta própria
-// (listas de rádios, cliques): a conexão e cada espera pelo servidor duram no
-// máximo limiteMs; as falhas vão só para o registro.
+// (listas de rádios, cliques): a troca inteira (nome, conexão, TLS, pedido,
+// redirecionamentos e corpo) dura no máximo limiteMs; tamanhoMaximo > 0 é o
+// teto do corpo (como em trazDaRedeAte); as falhas vão só para o registro.
 bool trazDaRedeCalado(const std::string& url, const std::string& nomeArquivo, const std::string& agente,
-                      int limiteMs);
+                      int limiteMs, int64_t tamanhoMaximo = 0);
+
+// trazDaRede com um teto para o corpo (tamanhoMaximo > 0): um tamanho
+// anunciado maior é recusado antes de tocar no arquivo, e um corpo sem
+// tamanho para no teto; nos dois casos a falha é grandeDemais, sem aviso
+// (quem pôs o teto diz o que quiser).
+bool trazDaRedeAte(const std::string& url, const std::string& nomeArquivo, bool clique, const std::string& agente,
+                   const std::string& cookie, int64_t tamanhoMaximo);
+
+// Por que o último download não ficou completo (nenhuma quando ficou).
+enum class FalhaDownload {
+    nenhuma,
+    endereco,                 // endereço ou pedido inaceitável
+    nomeNaoAchado,            // o nome do servidor não foi achado
+    semConexao,               // recusada, rede inalcançável
+    tempoConexao,             // a conexão não se fez no prazo
+    certificadoDeOutroNome,   // o certificado do servidor é de outro nome
+    certificadoInvalido,      // vencido, de autoridade desconhecida...
+    conexaoSegura,            // outra falha do aperto de mão TLS
+    statusHttp,               // a resposta foi um erro (ultimoStatusHttp)
+    respostaInvalida,         // cabeçalhos, tamanhos, faixa ou pedaços mal formados
+    semProgresso,             // o servidor parou de mandar
+    demorada,                 // status e cabeçalhos fora do prazo
+    prazoEsgotado,            // o prazo da troca inteira (trazDaRedeCalado) acabou
+    incompleta,               // a conexão acabou antes do fim do corpo
+    grandeDemais,             // o corpo passou do teto (ou dos 4 GB sem tamanho)
+    redirecionamentos,        // mais de maximoRedirecionamentos
+    redirecionamentoRecusado, // para outro esquema, ou de https para http
+    semEspaco,                // o disco não guarda o corpo (ou ficou quase cheio)
+    gravacao,                 // a escrita no arquivo falhou
+    interrompida,             // o usuário parou (ou quem chamou desistiu)
+};
+FalhaDownload ultimaFalhaDownload();
+// O status da última resposta recebida (0 quando nenhuma chegou).
+int ultimoStatusHttp();
+
+// Quem chama um download calado pode desistir dele: perguntado nas esperas
+// (a cada 100 ms, mais ou menos); verdadeiro para o download como
+// interrompido. nullptr: ninguém desiste. Devolve o anterior.
+using DesisteDownload = bool (*)();
+DesisteDownload defineDesisteDownload(DesisteDownload desiste);
 
 // --- limites -----------------------------------------------------------------------
 // Nenhuma página ou arquivo de verdade chega perto deles; passar de um deles

@@ -35,6 +35,8 @@ int contagemIniciacoes = 0;
 Vigia vigiaAtual = nullptr;
 int tempoMaximoConexaoMs = tempoMaximoConexaoPadrao;
 bool conexaoEsgotada = false;
+bool nomeFalhou = false;    // o último conectaTcp não achou o nome
+bool apertoFalhou = false;  // o último conectaSsl conectou, mas o aperto de mão TLS falhou
 
 constexpr const char* textoLinhaLonga = "Linha recebida maior que 16 MB: a conex\xE3o foi abandonada.";
 
@@ -131,7 +133,10 @@ addrinfo* resolve(const std::string& nome, Relogio::time_point prazo) {
         {
             std::unique_lock<std::mutex> g(r->trava);
             r->pronta.wait_for(g, std::chrono::milliseconds(20), [&] { return r->terminou; });
-            if (r->terminou) return r->lista;
+            if (r->terminou) {
+                nomeFalhou = !r->lista;
+                return r->lista;
+            }
         }
         bool esgotou = Relogio::now() >= prazo;
         if (esgotou || !esperaSocket(-1, false, 0)) {
@@ -165,10 +170,14 @@ Vigia defineVigia(Vigia vigia) {
 
 void defineTempoMaximoConexao(int ms) { tempoMaximoConexaoMs = ms > 0 ? ms : tempoMaximoConexaoPadrao; }
 bool conexaoEsgotouTempo() { return conexaoEsgotada; }
+bool nomeNaoResolvido() { return nomeFalhou; }
+bool apertoTlsFalhou() { return apertoFalhou; }
 
 int32_t conectaTcp(const std::string& host, uint16_t porta) {
     ignoraSigpipe();
     conexaoEsgotada = false;
+    nomeFalhou = false;
+    apertoFalhou = false;
     if (host.empty() || porta == 0) return -1;
     const auto prazo = Relogio::now() + std::chrono::milliseconds(tempoMaximoConexaoMs);
     std::string nome = host;
@@ -205,6 +214,7 @@ int32_t conectaSsl(const std::string& host, uint16_t porta) {
     iniciaSsl();
     int32_t s = conectaTcp(host, porta);
     if (s >= 0 && !ligaSsl(s, host)) {
+        apertoFalhou = true;
         close(s);
         return -1;
     }

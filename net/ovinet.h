@@ -71,6 +71,10 @@ Vigia defineVigia(Vigia vigia);
 void defineTempoMaximoConexao(int ms);
 // O último conectaTcp falhou por tempo esgotado.
 bool conexaoEsgotouTempo();
+// O último conectaTcp (ou conectaSsl) falhou porque o nome não foi achado.
+bool nomeNaoResolvido();
+// O último conectaSsl conectou, mas o aperto de mão TLS falhou.
+bool apertoTlsFalhou();
 
 // Endereço local ou remoto do socket em texto ("10.0.0.1"); vazio quando não há.
 std::string enderecoSocket(int32_t socket, bool remoto);

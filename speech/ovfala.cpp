@@ -233,9 +233,14 @@ std::string argumentoHost(const std::string& ansi) {
     return ansiParaUtf8(ansi);
 }
 
-// Inicia um programa sem shell, sem esperar por ele; o fim é recolhido à parte.
-void iniciaPrograma(const std::string& exeHost, const std::vector<std::string>& argumentos,
-                    const std::string& pastaHost) {
+// O xdg-open passa o endereço ao programa do ambiente e termina logo: o código
+// de saída dele diz se deu certo. Esperado no máximo isto (drenando a janela).
+constexpr int esperaXdgOpenMs = 2000;
+
+// Inicia um programa sem shell. Com confere, espera um pouco o fim dele e
+// falso quando ele terminou com erro; sem, não espera. O fim é recolhido à parte.
+bool iniciaPrograma(const std::string& exeHost, const std::vector<std::string>& argumentos,
+                    const std::string& pastaHost, bool confere = false) {
     PedidoProcesso pedido;
     pedido.executavel = exeHost;
     pedido.argumentos = argumentos;
@@ -243,19 +248,36 @@ void iniciaPrograma(const std::string& exeHost, const std::vector<std::string>& 
     // a entrada do programa não é a nossa (na frente texto as teclas vêm dela)
     pedido.entradas = EntradasProcesso::entradaNula;
     pid_t pid = iniciaProcesso(pedido);
-    if (pid == 0) return;
+    if (pid == 0) return false;
+    for (int esperado = 0; confere && esperado < esperaXdgOpenMs; esperado += 50) {
+        int st = 0;
+        pid_t r = waitpid(pid, &st, WNOHANG);
+        if (r == pid) {
+            bool ok = WIFEXITED(st) && WEXITSTATUS(st) == 0;
+            if (!ok) registra("abre", "o programa terminou com erro: " + exeHost);
+            return ok;
+        }
+        if (r < 0) return true;
+        esperaMs(50);
+    }
     std::thread([pid] {
         int st;
         waitpid(pid, &st, 0);
     }).detach();
+    return true;
 }
 
-// O "abrir" do sistema: um executável roda; o resto vai para xdg-open.
-void abre(const std::string& programaAnsi, const std::string& parametrosAnsi, const std::string& pastaAnsi) {
+bool pareceEnderecoDaWeb(const std::string& t) {
+    return t.find("://") != std::string::npos || t.rfind("www.", 0) == 0;
+}
+
+// O "abrir" do sistema: um executável roda; um endereço ou um arquivo que
+// existe vai para xdg-open. Falso quando nada pôde ser aberto.
+bool abre(const std::string& programaAnsi, const std::string& parametrosAnsi, const std::string& pastaAnsi) {
     registra("abre", parametrosAnsi.empty() ? programaAnsi : programaAnsi + " " + parametrosAnsi);
     std::string pastaH = caminhoHost(pastaAnsi);
     std::string prog = argumentoHost(programaAnsi);
-    if (prog.empty()) return;
+    if (prog.empty()) return false;
     // o executável pelo caminho dado, ou pelo PATH quando é só um nome
     std::string exe;
     if (prog.find('/') != std::string::npos) {
@@ -266,12 +288,18 @@ void abre(const std::string& programaAnsi, const std::string& parametrosAnsi, co
     std::vector<std::string> args;
     if (!exe.empty()) {
         for (const auto& a : divideArgumentos(parametrosAnsi)) args.push_back(argumentoHost(a));
-    } else {
-        // documento ou endereço: quem abre é o programa do ambiente de trabalho
-        exe = procuraNoPath("xdg-open");
-        args = {prog};
+        return iniciaPrograma(exe, args, pastaH);
     }
-    if (!exe.empty()) iniciaPrograma(exe, args, pastaH);
+    // documento ou endereço: quem abre é o programa do ambiente de trabalho;
+    // uma palavra que não é endereço nem arquivo não tem o que abrir
+    struct stat st {};
+    std::string arquivo = prog[0] == '/' ? prog : pastaH + "/" + prog;
+    if (!pareceEnderecoDaWeb(prog) && stat(arquivo.c_str(), &st) != 0) {
+        registra("abre", "nem endere\xE7o nem arquivo: " + programaAnsi);
+        return false;
+    }
+    exe = procuraNoPath("xdg-open");
+    return !exe.empty() && iniciaPrograma(exe, {prog}, pastaH, true);
 }
 
 }  // namespace
@@ -507,7 +535,7 @@ void falaBateria() {
     if (tomada == 0) tocaSom("_SEMENER");
 }
 
-void abreEndereco(std::string_view textoArg) {
+bool abreEndereco(std::string_view textoArg) {
     std::string texto(textoArg.substr(0, 255));
     std::string pasta = pastaAtual();
     std::string programa, parametros;
@@ -533,8 +561,10 @@ void abreEndereco(std::string_view textoArg) {
         }
     }
     esperaEnquantoFala();
-    abre(programa, parametros, pasta);
+    bool aberto = abre(programa, parametros, pasta);
+    if (!aberto) fala(ansi("Não foi possível abrir o endereço."));
     esperaEnquantoFala();
+    return aberto;
 }
 
 // --- estado ---------------------------------------------------------------------------------

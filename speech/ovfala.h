@@ -27,7 +27,11 @@ void tocaWavMemoriaEspera(const uint8_t* imagem);
 void tocaWavMemoriaEspera(const uint8_t* imagem, size_t tamanho);
 void falaDtmf(std::string_view texto);
 void falaBateria();
-void abreEndereco(std::string_view texto);
+// Abre um endereço da web, um documento ou um programa (F12 do editor de
+// linha). Quando nada abre (uma palavra que não é endereço nem arquivo, o
+// programa que termina com erro), diz "Não foi possível abrir o endereço." e
+// devolve falso.
+bool abreEndereco(std::string_view texto);
 
 // Eco das teclas digitadas no editor de linha (F4 alterna).
 bool ecoDigitacao();

@@ -138,8 +138,11 @@ public:
     }
 
     // Amostras de um fluxo, a partir de cursor: somadas ao que já está no
-    // arquivo e acrescentadas depois do fim. O cursor anda com o tempo: não fica
-    // atrás da fala que ainda estaria tocando, nem passa do fim.
+    // arquivo e acrescentadas depois do fim. Um fluxo novo (cursor negativo)
+    // começa no fim: a fala já gravada foi dita antes dele (a saída não espera
+    // a fala, e quem pediu o fluxo já a tinha passado), e o som dele não fica
+    // escondido sob ela. Depois o cursor anda com o tempo: não fica atrás da
+    // fala que ainda estaria tocando, nem passa do fim.
     void misturaFluxo(int64_t& cursor, std::vector<float>& s, Abaixador& abaixador, float volume) {
         std::lock_guard<std::mutex> g(trava_);
         if (fd_ < 0 || s.empty()) return;
@@ -147,6 +150,7 @@ public:
         int64_t fim = amostrasNoArquivo();
         int64_t pendente = std::max<int64_t>(0, fimFalaMs_ - relogioMs()) * taxaArquivo / 1000;
         int64_t minimo = std::max<int64_t>(0, fim - pendente);
+        if (cursor < 0) cursor = fim;
         if (cursor < minimo) cursor = minimo;
         if (cursor > fim) cursor = fim;
         int64_t n = static_cast<int64_t>(s.size());

@@ -20,11 +20,14 @@ int ultimoErro = 0;
 bool (*bombaTls)() = nullptr;
 int limiteApertoMs = 60000;
 std::string motivo;
+int falhaCertificado = 0;  // 0 nenhuma, 1 de outro nome, 2 outro motivo
 
 void guardaMotivo() {
     unsigned long e = ERR_peek_last_error();
     if (conexao && SSL_get_verify_result(conexao) != X509_V_OK) {
-        motivo = X509_verify_cert_error_string(SSL_get_verify_result(conexao));
+        long v = SSL_get_verify_result(conexao);
+        motivo = X509_verify_cert_error_string(v);
+        falhaCertificado = v == X509_V_ERR_HOSTNAME_MISMATCH || v == X509_V_ERR_IP_ADDRESS_MISMATCH ? 1 : 2;
     } else if (e != 0) {
         char texto[256];
         ERR_error_string_n(e, texto, sizeof texto);
@@ -72,6 +75,7 @@ int criacontextossl(void) {
 int criasocketssl(const char* host) {
     liberaConexao();
     motivo.clear();
+    falhaCertificado = 0;
     if (!contexto && !criacontextossl()) return 0;
     conexao = SSL_new(contexto);
     if (!conexao) return 0;
@@ -156,4 +160,5 @@ int desligassl(void) {
 
 void defineBombaTls(bool (*bomba)()) { bombaTls = bomba; }
 const char* motivoFalhaTls() { return motivo.c_str(); }
+int falhaCertificadoTls() { return falhaCertificado; }
 void defineLimiteApertoTls(int ms) { limiteApertoMs = ms > 0 ? ms : 60000; }

@@ -30,5 +30,8 @@ int desligassl(void);
 // janela; falso desiste do aperto) e o motivo da última falha, para o registro.
 void defineBombaTls(bool (*bomba)());
 const char* motivoFalhaTls();
+// A última falha do aperto de mão foi o certificado: 1 de outro nome, 2 outro
+// motivo (vencido, de autoridade desconhecida...); 0 quando não foi.
+int falhaCertificadoTls();
 // Tempo máximo do aperto de mão em milissegundos (padrão 60000).
 void defineLimiteApertoTls(int ms);

@@ -1,5 +1,9 @@
 #include "console/ovEditor.h"
 
+#include <sys/stat.h>
+
+#include <cstdlib>
+
 #include "dialogo_teste.h"
 #include "platform/teclas/codigos.h"
 
@@ -96,7 +100,30 @@ const CasoEditor casos[] = {
      teclaControle::enter, {"som: _SEMBAT"}},
 };
 
-class EditorCasos : public Dialogo, public ::testing::WithParamInterface<CasoEditor> {};
+// O F12 abre pelo xdg-open: o do teste (na frente do PATH) só diz que abriu,
+// sem chamar navegador nenhum da máquina.
+class EditorCasos : public Dialogo, public ::testing::WithParamInterface<CasoEditor> {
+protected:
+    static void SetUpTestSuite() {
+        std::string pasta = ::testing::TempDir() + "xdg-open-editor-" + std::to_string(getpid());
+        mkdir(pasta.c_str(), 0755);
+        {
+            std::ofstream f(pasta + "/xdg-open");
+            f << "#!/bin/sh\nexit 0\n";
+        }
+        chmod((pasta + "/xdg-open").c_str(), 0755);
+        const char* p = std::getenv("PATH");
+        caminhoAntes_ = p ? p : "";
+        setenv("PATH", (pasta + ":" + caminhoAntes_).c_str(), 1);
+        pastaXdg_ = pasta;
+    }
+    static void TearDownTestSuite() {
+        setenv("PATH", caminhoAntes_.c_str(), 1);
+        std::remove((pastaXdg_ + "/xdg-open").c_str());
+        rmdir(pastaXdg_.c_str());
+    }
+    static inline std::string caminhoAntes_, pastaXdg_;
+};
 
 }  // namespace
 

@@ -19,6 +19,10 @@ escreve "porta_tls M".
   /pagina           uma página HTML
   /mudo             manda o começo da transmissão e se cala (conexão aberta)
   /calado           aceita a conexão e nunca responde
+  /fecha            fecha a conexão sem responder nada
+  /laco             redireciona para si mesmo, sem fim
+  /lista-pingada.m3u  M3U mandada a um byte por segundo
+  /titulo-sujo.mp3  /radio.mp3 com títulos ICY cheios de caracteres de controle
   qualquer outro    404
 """
 import socket
@@ -105,7 +109,7 @@ class Atendente(BaseHTTPRequestHandler):
             self.send_header(k, v)
         self.end_headers()
 
-    def fluxo(self, caminho, tipo, icy, para_depois=None):
+    def fluxo(self, caminho, tipo, icy, para_depois=None, titulo="Faixa %d"):
         original = open(caminho, "rb").read()
         ogg = tipo == "application/ogg" and original.startswith(b"OggS")
         taxa = taxa_mp3(original) if tipo == "audio/mpeg" else taxa_ogg(original) if ogg else 12000
@@ -129,7 +133,7 @@ class Atendente(BaseHTTPRequestHandler):
                     falta = METAINT - conta
                     if len(bloco) >= falta:
                         faixa += 1
-                        meta = ("StreamTitle='Faixa %d';" % faixa).encode()
+                        meta = ("StreamTitle='" + titulo % faixa + "';").encode()
                         meta += b"\0" * ((16 - len(meta) % 16) % 16)
                         bloco = bloco[:falta] + bytes([len(meta) // 16]) + meta + bloco[falta:]
                         conta = len(bloco) - falta - 1 - len(meta)
@@ -167,6 +171,30 @@ class Atendente(BaseHTTPRequestHandler):
         if caminho == "/calado":
             time.sleep(max(0, self.server.fim - time.time()))
             return
+        if caminho == "/fecha":
+            self.close_connection = True
+            self.connection.shutdown(socket.SHUT_RDWR)
+            return
+        if caminho == "/laco":
+            self.send_response(302)
+            self.send_header("Location", base + "/laco")
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
+        if caminho == "/lista-pingada.m3u":
+            self.send_response(200)
+            self.send_header("Content-Type", "audio/x-mpegurl")
+            self.end_headers()
+            try:
+                for b in ("#EXTM3U\n%s/radio.mp3\n" % base).encode():
+                    self.wfile.write(bytes([b]))
+                    self.wfile.flush()
+                    time.sleep(1)
+            except (BrokenPipeError, ConnectionResetError):
+                pass
+            return
+        if caminho == "/titulo-sujo.mp3":
+            return self.fluxo(MP3, "audio/mpeg", icy, titulo="\x01Faixa\t%d\x1b[2J\x7f fim")
         if caminho == "/lista.m3u":
             return self.texto("#EXTM3U\n#EXTINF:-1,Radio de Teste\n%s/radio.mp3\n" % base, "audio/x-mpegurl")
         if caminho == "/lista":

@@ -131,6 +131,25 @@ TEST_F(WavDividido, FluxoMisturaNoTempoDaFalaEAbaixaDuranteEla) {
     EXPECT_NEAR(frequencia(s, depois, s.size()), 1000, 10);
 }
 
+// A saída arquivo não espera a fala: três segundos gravados de uma vez ainda
+// "tocariam". Uma rádio pedida depois deles (a tecla que a pede veio depois
+// da fala) começa no fim do WAV, e não escondida sob a fala que já passou.
+TEST_F(WavDividido, FluxoNovoComecaDepoisDaFalaJaGravada) {
+    FormatoAudio f = formatoFluxoAudio();
+    std::vector<uint8_t> fala = imagemWav(22050, 16, 1, std::vector<uint8_t>(3 * 44100, 0));
+    ASSERT_EQ(tocaWavMemoria(fala.data(), fala.size()), 0);
+    int fluxo = abreFluxoAudio();
+    ASSERT_GT(fluxo, 0);
+    std::vector<uint8_t> um = tom(1, 1000, f);
+    ASSERT_EQ(escreveFluxoAudio(fluxo, um.data(), um.size()), um.size());
+    fechaFluxoAudio(fluxo);
+    std::vector<int16_t> s = amostras();
+    ASSERT_EQ(s.size(), 4u * 22050);
+    EXPECT_LT(rms(s, 0, 3 * 22050), 10);  // a fala (calada) ficou como estava
+    EXPECT_NEAR(rms(s, 3 * 22050 + 2205, 4 * 22050), 16384 / std::sqrt(2.0), 300);
+    EXPECT_NEAR(frequencia(s, 3 * 22050, 4 * 22050), 1000, 10);
+}
+
 TEST_F(WavDividido, VolumeDoFluxo) {
     FormatoAudio f = formatoFluxoAudio();
     int fluxo = abreFluxoAudio();

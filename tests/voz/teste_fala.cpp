@@ -512,4 +512,51 @@ TEST_F(Fala, AbreEnderecoAchaOProgramaSoPeloNomeNoPath) {
     EXPECT_EQ(args, (V{"https://exemplo.com/x"}));
 }
 
+
+// F12 que não abre nada: uma palavra comum, um xdg-open que termina com erro.
+// O xdg-open é um falso, num PATH só dele.
+struct CasoAbre {
+    const char* texto;
+    int saidaXdgOpen;  // o código com que o xdg-open falso termina
+    bool abre;
+};
+
+TEST_F(Fala, AbreEnderecoQueNaoAbreDizQueNaoFoiPossivel) {
+    const std::string pasta = pastaTemporaria() + "/xdg";
+    mkdir(pasta.c_str(), 0755);
+    const char* antes = std::getenv("PATH");
+    const std::string guardado = antes ? antes : "";
+    setenv("PATH", pasta.c_str(), 1);
+    escreveOuvira("");
+    const CasoAbre casos[] = {
+        {"Se", 0, false},                      // nem endereço nem arquivo: nem tenta
+        {"https://exemplo.com/x", 4, false},   // o xdg-open falhou
+        {"https://exemplo.com/x", 0, true},
+        {"www.exemplo.com", 0, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.texto) + " " + std::to_string(c.saidaXdgOpen));
+        {
+            std::ofstream f(pasta + "/xdg-open");
+            f << "#!/bin/sh\necho \"$1\" >> " << pasta << "/pedidos.txt\nexit " << c.saidaXdgOpen << "\n";
+        }
+        chmod((pasta + "/xdg-open").c_str(), 0755);
+        std::remove((pasta + "/pedidos.txt").c_str());
+        std::string arq = pastaTemporaria() + "/registro-abre.txt";
+        std::remove(arq.c_str());
+        ASSERT_TRUE(abreRegistro(arq));
+        EXPECT_EQ(abreEndereco(c.texto), c.abre);
+        fechaRegistro();
+        std::ifstream f(arq);
+        std::string tudo((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        bool disse = tudo.find("fala: N\xC3\xA3o foi poss\xC3\xADvel abrir o endere\xC3\xA7o.") != std::string::npos;
+        EXPECT_EQ(disse, !c.abre) << tudo;
+        // a palavra comum nem chega ao xdg-open
+        std::ifstream pedidos(pasta + "/pedidos.txt");
+        EXPECT_EQ(static_cast<bool>(pedidos), std::string(c.texto) != "Se");
+    }
+    if (antes) setenv("PATH", guardado.c_str(), 1);
+    else unsetenv("PATH");
+}
+
 }  // namespace

@@ -87,17 +87,15 @@ bool executaScript() {
     E.profundidade = 0;
     E.codigoStatus = 0;
     E.aninhamento = 0;
-    while (E.linhaAtual <= E.total && !E.fimPedido && !E.erroExecucao) {
-        try {
-            executaLinhaNumero(E.linhaAtual);
-        } catch (const std::bad_alloc&) {
-            escreveLinhaFala(ansi("Memória insuficiente"));
-            E.erroExecucao = true;
-        } catch (const std::length_error&) {
-            escreveLinhaFala(ansi("Memória insuficiente"));
-            E.erroExecucao = true;
-        }
-        if (!E.fimPedido && !E.erroExecucao) ++E.linhaAtual;
+    // a falta de memória numa linha para a execução nessa linha
+    try {
+        rodaLinhas();
+    } catch (const std::bad_alloc&) {
+        escreveLinhaFala(ansi("Memória insuficiente"));
+        E.erroExecucao = true;
+    } catch (const std::length_error&) {
+        escreveLinhaFala(ansi("Memória insuficiente"));
+        E.erroExecucao = true;
     }
     E.total = 0;
     esqueceLinhasProntas();

@@ -69,6 +69,14 @@ bool leTudo(const std::string& ansi, std::vector<uint8_t>& saida) {
     std::FILE* f = h.empty() ? nullptr : std::fopen(h.c_str(), "rb");
     if (!f) return false;
     saida.clear();
+    // direto no vetor, do tamanho do arquivo (e o que vier além dele, em blocos)
+    if (std::fseek(f, 0, SEEK_END) == 0) {
+        long tamanho = std::ftell(f);
+        if (tamanho > 0) saida.resize(static_cast<size_t>(tamanho));
+        std::rewind(f);
+    }
+    size_t lidos = saida.empty() ? 0 : std::fread(saida.data(), 1, saida.size(), f);
+    saida.resize(lidos);
     uint8_t buf[16384];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) saida.insert(saida.end(), buf, buf + n);

@@ -129,8 +129,9 @@ public:
         if (usados_ == blocos_.size() * porBloco) blocos_.push_back(std::make_unique<Valor[]>(porBloco));
         (*this)[usados_++].limpa();
     }
-    // Só as 26 letras, vazias.
+    // Só as 26 letras, vazias (os valores de antes soltam a memória).
     void reinicia() {
+        for (size_t i = 0; i < usados_; ++i) (*this)[i].limpa();
         usados_ = 0;
         for (int i = 0; i < 26; ++i) acrescenta();
     }

@@ -41,6 +41,7 @@ struct LinhaPronta {
     CondicaoPronta condicao;
     bool blocoSe = false;
     std::unique_ptr<LinhaPronta> interna;
+    bool mudaModo = true;  // roda um tratador, que pode mudar o modo ou as linhas
     int alvo = -1;  // alvo de salto guardado; -1 ainda não calculado
 };
 
@@ -164,6 +165,7 @@ std::unique_ptr<LinhaPronta> compilaLinha(std::string_view linha, int fundo) {
     if (t.empty() || t[0] == '*' || t[0] == '@') {
         p->tipo = Rapida::nada;
         p->roda = rodaNada;
+        p->mudaModo = false;
         return p;
     }
     std::string_view args;
@@ -174,6 +176,7 @@ std::unique_ptr<LinhaPronta> compilaLinha(std::string_view linha, int fundo) {
     p->recusada = recusadaInterna(p->palavra);
     if (p->tratador) compilaRapida(*p, fundo);
     p->roda = p->tratador ? rodadorDe(p->tipo) : rodaInvalido;
+    p->mudaModo = p->tipo == Rapida::generica || (p->interna && p->interna->mudaModo);
     if (p->destino >= 0) p->lugar = &valorDe(p->destino);
     return p;
 }
@@ -479,13 +482,29 @@ bool executaLinhaNumero(int n) {
 }
 
 void rodaLinhas() {
+    // a tabela e o modo são relidos depois de uma linha que os pode ter mudado:
+    // uma linha ainda não preparada ou um tratador (DEBUG, CMD...), também o
+    // de um SE de uma linha
+    const std::unique_ptr<LinhaPronta>* tabela = nullptr;
+    size_t tamanho = 0;
+    bool releia = true;
     for (;;) {
         int n = E.linhaAtual;
         if (n > E.total) return;
-        LinhaPronta* p = nullptr;
-        if (E.usaCache && !E.modoDebug && static_cast<size_t>(n) <= prontas.size()) p = prontas[static_cast<size_t>(n - 1)].get();
-        if (p) E.erroExecucao = !p->roda(*p);  // top level: nada, genérica e rápidas do mesmo jeito
-        else executaLinhaNumero(n);
+        if (releia) {
+            bool rapido = E.usaCache && !E.modoDebug;
+            tabela = prontas.data();
+            tamanho = rapido ? prontas.size() : 0;
+            releia = false;
+        }
+        LinhaPronta* p = static_cast<size_t>(n) <= tamanho ? tabela[n - 1].get() : nullptr;
+        if (p) {
+            E.erroExecucao = !p->roda(*p);
+            releia = p->mudaModo;
+        } else {
+            executaLinhaNumero(n);
+            releia = true;
+        }
         if (E.fimPedido || E.erroExecucao) return;
         ++E.linhaAtual;
     }

@@ -243,12 +243,15 @@ BENCHMARK(BM_LacoContagemSemCache)->UseManualTime()->Unit(benchmark::kMillisecon
 
 // --- processos ----------------------------------------------------------------------
 
+std::string pastaCriada;  // apagada no fim da medida
+
 std::string pastaTemporaria() {
     static std::string pasta = [] {
         char modelo[] = "/tmp/bench_rotixXXXXXX";
         char* p = mkdtemp(modelo);
         std::string s = p ? p : "/tmp";
         for (const char* sub : {"/home", "/config", "/dados", "/c"}) std::filesystem::create_directories(s + sub);
+        if (p) pastaCriada = s;
         return s;
     }();
     return pasta;
@@ -379,5 +382,7 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    std::error_code e;
+    if (!pastaCriada.empty()) std::filesystem::remove_all(pastaCriada, e);
     return 0;
 }

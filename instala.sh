@@ -20,7 +20,7 @@ PACOTES_PROGRAMA=(
   libbrlapi-dev
 )
 PACOTES_TESTES=(
-  libgtest-dev libbenchmark-dev
+  libgtest-dev libbenchmark-dev liblua5.4-dev
   xvfb xdotool x11-utils imagemagick tmux
   sox lua5.4 wbrazilian curl jq
   clang libclang-rt-14-dev

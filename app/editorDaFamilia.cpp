@@ -47,9 +47,9 @@ std::string arquivoDoEditor(const std::vector<std::string>& argumentos) {
 }
 
 bool mostraArquivo(const std::string& arquivo, const std::string& comoDado) {
-    std::vector<std::string> linhas;
+    Documento linhas;
     std::string motivo;
-    bool leu = leArquivoTexto(arquivo, linhas, motivo);
+    bool leu = leArquivoDocumento(arquivo, linhas, motivo);
     limpaTela();
     std::string nome = nomeDoArquivo(arquivo);
     defineTitulo("redato - " + nome);
@@ -58,7 +58,7 @@ bool mostraArquivo(const std::string& arquivo, const std::string& comoDado) {
         escreveLinhaFala(ansi("Não foi possível abrir ") + caminho + ": " + motivo + ".");
         return false;
     }
-    defineTexto(std::move(linhas), nome);
+    defineDocumento(std::move(linhas), nome);
     visualiza();
     return true;
 }

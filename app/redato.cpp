@@ -196,13 +196,13 @@ int main(int argcOriginal, char** argvOriginal) {
     if (!o.registro.empty() && !abreRegistro(o.registro, acrescentaRegistro))
         falha("não foi possível abrir o registro " + o.registro);
 
-    std::vector<std::string> linhas;
-    std::string motivo;
-    bool leu = leArquivoTexto(arquivo, linhas, motivo);
     std::string aviso;
-    if (leu) {
-        const char* leitor = std::getenv("SINTONIZA_LEITOR");
-        if (leitor && *leitor) {
+    const char* leitor = std::getenv("SINTONIZA_LEITOR");
+    if (leitor && *leitor) {
+        // só o leitor de fora precisa das linhas aqui; o visualizador lê o arquivo de novo
+        std::vector<std::string> linhas;
+        std::string motivo;
+        if (leArquivoTexto(arquivo, linhas, motivo)) {
             int codigo = 0;
             if (mostraComLeitor(leitor, linhas, codigo)) {
                 fechaRegistro();

@@ -32,7 +32,7 @@ bool ehLetra(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c 
 // --- o relatório ---------------------------------------------------------------------
 
 // "N. nome": dígitos, ponto e branco; inicioNome aponta o nome.
-bool ehLinhaNome(const std::string& s, size_t& inicioNome) {
+bool ehLinhaNome(std::string_view s, size_t& inicioNome) {
     size_t i = 0;
     while (i < s.size() && ehDigito(static_cast<unsigned char>(s[i]))) ++i;
     if (i == 0 || i + 1 >= s.size() || s[i] != '.' || s[i + 1] != ' ') return false;
@@ -47,12 +47,55 @@ bool ehMarca(std::string_view s) {
 
 // Um registro de rádio começa na linha do nome n: vazia antes, a marca em
 // n + 3 e o endereço em n + 4.
-bool ehRegistro(const std::vector<std::string>& l, int n) {
+template <class Linhas>
+bool ehRegistro(const Linhas& l, int n) {
     size_t x;
     int total = static_cast<int>(l.size());
     return n >= 0 && n + 4 < total && ehLinhaNome(l[static_cast<size_t>(n)], x) &&
            (n == 0 || branca(l[static_cast<size_t>(n - 1)])) && ehMarca(l[static_cast<size_t>(n + 3)]);
 }
+
+// O registro que contém a linha i e os começos de parágrafo, nas linhas de
+// um vetor (a interface) ou do documento (o que o visualizador guarda).
+template <class Linhas>
+EstacaoRelatorio estacaoNa(const Linhas& l, int i) {
+    EstacaoRelatorio e;
+    // a linha vazia antes do nome já é do registro
+    int candidatos[] = {i, i - 1, i - 2, i - 3, i - 4, i + 1};
+    for (int n : candidatos) {
+        if (!ehRegistro(l, n) || i < n - 1 || i > n + 4) continue;
+        if (i == n - 1 && !branca(l[static_cast<size_t>(i)])) continue;
+        size_t inicio = 0;
+        std::string_view nome = l[static_cast<size_t>(n)];
+        ehLinhaNome(nome, inicio);
+        e.achou = true;
+        e.linhaNome = n;
+        e.nome = apara(nome.substr(inicio));
+        e.encontrada = aparaVista(l[static_cast<size_t>(n + 3)]) == "+";
+        e.endereco = apara(l[static_cast<size_t>(n + 4)]);
+        return e;
+    }
+    return e;
+}
+
+template <class Marca, class Linhas>
+std::vector<Marca> iniciosDe(const Linhas& l) {
+    int n = static_cast<int>(l.size());
+    std::vector<Marca> inicios(static_cast<size_t>(n), 0);
+    std::vector<bool> dentro(static_cast<size_t>(n), false);  // linhas de um registro depois do nome
+    for (int i = 0; i < n; ++i) {
+        if (!ehRegistro(l, i)) continue;
+        for (int k = i + 1; k <= i + 4; ++k) dentro[static_cast<size_t>(k)] = true;
+        // o rodapé colado ao último registro começa outro parágrafo
+        if (i + 5 < n && !branca(l[static_cast<size_t>(i + 5)])) inicios[static_cast<size_t>(i + 5)] = 1;
+    }
+    for (int i = 0; i < n; ++i) {
+        size_t k = static_cast<size_t>(i);
+        if (!branca(l[k]) && !dentro[k] && (i == 0 || branca(l[k - 1]))) inicios[k] = 1;
+    }
+    return inicios;
+}
+
 
 // --- palavras (como no editor de linha: dígitos, ou um caractere e as letras seguintes)
 
@@ -96,9 +139,15 @@ std::string resumeRepeticoes(const std::string& s) {
 
 // --- estado do visualizador ------------------------------------------------------------
 
+Documento umaLinhaVazia() {
+    Documento d;
+    d.acrescenta("");
+    return d;
+}
+
 struct Estado {
-    std::vector<std::string> linhas{""};
-    std::vector<char> inicios{1};
+    Documento linhas = umaLinhaVazia();
+    std::vector<bool> inicios{true};
     std::string nome;
     int atual = 0;   // linha atual, base 0
     int coluna = 1;  // cursor na linha, base 1
@@ -117,8 +166,8 @@ struct TeclaTomada {
 TeclaTomada tomada;
 bool houveTomada = false;
 
-int total() { return static_cast<int>(V.linhas.size()); }
-const std::string& linha(int i) { return V.linhas[static_cast<size_t>(i)]; }
+int total() { return V.linhas.size(); }
+std::string linha(int i) { return std::string(V.linhas.linha(i)); }
 int linhaNaTela() { return V.atual - V.topo + 1; }
 bool frenteTexto() { return tipoFrenteAtual() == TipoConsole::texto; }
 
@@ -325,7 +374,7 @@ void repeteBusca() {
 // Enter: a rádio do registro em que o cursor está começa a tocar e segue
 // tocando enquanto o usuário anda pelo texto, e depois de ele sair.
 void trataEnter() {
-    EstacaoRelatorio e = estacaoNaLinha(V.linhas, V.atual);
+    EstacaoRelatorio e = estacaoNa(V.linhas, V.atual);
     if (!e.achou) return fala(ansi("Nenhuma rádio nesta linha."));
     if (!e.encontrada || e.endereco.empty()) return fala(e.nome + ansi(": streaming não encontrado."));
     tocaEstacaoFalada({e.nome, e.endereco, uuidAberto(e.endereco)});
@@ -334,7 +383,7 @@ void trataEnter() {
 // Ctrl+I (Tab): o que o diretório disse da rádio do registro, dito e mostrado
 // numa lista que se percorre; Esc volta ao texto.
 void detalhes() {
-    EstacaoRelatorio e = estacaoNaLinha(V.linhas, V.atual);
+    EstacaoRelatorio e = estacaoNa(V.linhas, V.atual);
     if (!e.achou) return fala(ansi("Nenhuma rádio nesta linha."));
     DetalhesEstacao d;
     if (!detalhesDaEstacao(e.endereco, d)) return fala(e.nome + ansi(": o diretório não deu detalhes desta rádio."));
@@ -350,7 +399,7 @@ void detalhes() {
 
 // Ctrl+D: a rádio do registro entra nos favoritos, ou sai quando já está lá.
 void favorita() {
-    EstacaoRelatorio e = estacaoNaLinha(V.linhas, V.atual);
+    EstacaoRelatorio e = estacaoNa(V.linhas, V.atual);
     if (!e.achou) return fala(ansi("Nenhuma rádio nesta linha."));
     if (!e.encontrada || e.endereco.empty()) return fala(e.nome + ansi(": streaming não encontrado."));
     MudancaFavoritos m = alternaFavorito({e.nome, e.endereco, uuidAberto(e.endereco)});
@@ -445,136 +494,19 @@ bool tomaTecla(uint8_t codigo, bool estendida, uint8_t mods) {
 
 }  // namespace
 
-// --- texto ---------------------------------------------------------------------------------
-
-namespace {
-
-// Uma linha do arquivo (sem o fim de linha) vira uma ou mais linhas mostradas.
-void acrescentaLinha(std::vector<std::string>& linhas, std::string_view l) {
-    bool simples = l.size() <= static_cast<size_t>(maximoLinha) &&
-                   std::none_of(l.begin(), l.end(), [](char c) {
-                       unsigned char u = static_cast<unsigned char>(c);
-                       return u < 32 || u == 127;
-                   });
-    if (simples) {
-        linhas.emplace_back(l);
-        return;
-    }
-    std::string atual;
-    for (char ch : l) {
-        unsigned char c = static_cast<unsigned char>(ch);
-        if (c == '\t') {
-            do atual += ' ';
-            while (atual.size() % 8 != 0 && atual.size() < static_cast<size_t>(maximoLinha));
-        } else {
-            atual += (c < 32 || c == 127) ? ' ' : ch;
-        }
-        if (atual.size() >= static_cast<size_t>(maximoLinha)) {
-            linhas.push_back(std::move(atual));
-            atual.clear();
-        }
-    }
-    if (!atual.empty() || linhas.empty()) linhas.push_back(std::move(atual));
-}
-
-}  // namespace
-
-std::vector<std::string> linhasDoTexto(std::string_view original) {
-    const std::string ansi = textoAnsiDoArquivo(original);
-    std::string_view conteudo = ansi;
-    std::vector<std::string> linhas;
-    size_t i = 0;
-    while (i < conteudo.size()) {
-        size_t fim = conteudo.find_first_of("\r\n", i);
-        if (fim == std::string_view::npos) fim = conteudo.size();
-        acrescentaLinha(linhas, conteudo.substr(i, fim - i));
-        i = fim + 1;
-        if (fim + 1 < conteudo.size() && conteudo[fim] == '\r' && conteudo[fim + 1] == '\n') ++i;
-    }
-    if (linhas.empty()) linhas.emplace_back();
-    return linhas;
-}
-
-bool leArquivoTexto(const std::string& caminhoHost, std::vector<std::string>& linhas, std::string& motivo) {
-    // sem bloquear: um FIFO não prende o programa
-    int fd = open(caminhoHost.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        int e = errno;
-        motivo = e == ENOENT    ? ansi("o arquivo não existe")
-                 : e == EACCES ? ansi("sem permissão para ler o arquivo")
-                               : ansi(std::strerror(e));
-        return false;
-    }
-    struct stat st;
-    bool ok = fstat(fd, &st) == 0;
-    if (ok && S_ISDIR(st.st_mode)) motivo = ansi("é uma pasta, não um arquivo");
-    else if (ok && !S_ISREG(st.st_mode)) motivo = ansi("não é um arquivo comum");
-    else if (ok && st.st_size > maximoArquivo) motivo = ansi("é grande demais para mostrar (mais de 64 MB)");
-    if (!ok || !motivo.empty()) {
-        if (motivo.empty()) motivo = ansi(std::strerror(errno));
-        close(fd);
-        return false;
-    }
-    std::string conteudo;
-    conteudo.reserve(static_cast<size_t>(st.st_size));
-    char buf[65536];
-    for (;;) {
-        ssize_t r = read(fd, buf, sizeof buf);
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0) {
-            motivo = ansi(std::strerror(errno));
-            close(fd);
-            return false;
-        }
-        if (r == 0 || conteudo.size() + static_cast<size_t>(r) > static_cast<size_t>(maximoArquivo)) break;
-        conteudo.append(buf, static_cast<size_t>(r));
-    }
-    close(fd);
-    linhas = linhasDoTexto(conteudo);
-    return true;
-}
-
-EstacaoRelatorio estacaoNaLinha(const std::vector<std::string>& l, int i) {
-    EstacaoRelatorio e;
-    // a linha vazia antes do nome já é do registro
-    int candidatos[] = {i, i - 1, i - 2, i - 3, i - 4, i + 1};
-    for (int n : candidatos) {
-        if (!ehRegistro(l, n) || i < n - 1 || i > n + 4) continue;
-        if (i == n - 1 && !branca(l[static_cast<size_t>(i)])) continue;
-        size_t inicio = 0;
-        ehLinhaNome(l[static_cast<size_t>(n)], inicio);
-        e.achou = true;
-        e.linhaNome = n;
-        e.nome = apara(std::string_view(l[static_cast<size_t>(n)]).substr(inicio));
-        e.encontrada = aparaVista(l[static_cast<size_t>(n + 3)]) == "+";
-        e.endereco = apara(l[static_cast<size_t>(n + 4)]);
-        return e;
-    }
-    return e;
-}
-
-std::vector<char> iniciosParagrafo(const std::vector<std::string>& l) {
-    int n = static_cast<int>(l.size());
-    std::vector<char> inicios(l.size(), 0);
-    std::vector<char> dentro(l.size(), 0);  // linhas de um registro depois do nome
-    for (int i = 0; i < n; ++i) {
-        if (!ehRegistro(l, i)) continue;
-        for (int k = i + 1; k <= i + 4; ++k) dentro[static_cast<size_t>(k)] = 1;
-        // o rodapé colado ao último registro começa outro parágrafo
-        if (i + 5 < n && !branca(l[static_cast<size_t>(i + 5)])) inicios[static_cast<size_t>(i + 5)] = 1;
-    }
-    for (int i = 0; i < n; ++i) {
-        size_t k = static_cast<size_t>(i);
-        if (!branca(l[k]) && !dentro[k] && (i == 0 || branca(l[k - 1]))) inicios[k] = 1;
-    }
-    return inicios;
-}
+EstacaoRelatorio estacaoNaLinha(const std::vector<std::string>& l, int i) { return estacaoNa(l, i); }
+std::vector<char> iniciosParagrafo(const std::vector<std::string>& l) { return iniciosDe<char>(l); }
 
 // --- o visualizador ----------------------------------------------------------------------
 
 void defineTexto(std::vector<std::string> linhas, const std::string& nome) {
     if (linhas.empty()) linhas.emplace_back();
-    V.inicios = iniciosParagrafo(linhas);
+    defineDocumento(Documento(linhas), nome);
+}
+
+void defineDocumento(Documento linhas, const std::string& nome) {
+    if (linhas.empty()) linhas.acrescenta("");
+    V.inicios = iniciosDe<bool>(linhas);
     V.linhas = std::move(linhas);
     V.nome = nome;
     V.atual = 0;

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/documento.h"
+
 // Linhas mostradas por página.
 constexpr int linhasPagina = 24;
 // Uma linha mais longa do que isto é dividida (o campo do editor não passa disto).
@@ -24,6 +26,10 @@ constexpr long long maximoArquivo = 64LL * 1024 * 1024;
 std::vector<std::string> linhasDoTexto(std::string_view conteudo);
 // Lê o arquivo do hospedeiro; falso com o motivo (ANSI, para dizer ao usuário).
 bool leArquivoTexto(const std::string& caminhoHost, std::vector<std::string>& linhas, std::string& motivo);
+// O mesmo no documento compacto que o visualizador guarda.
+Documento documentoDoTexto(std::string_view conteudo);
+void documentoDoTexto(std::string textoAnsi, Documento& linhas);
+bool leArquivoDocumento(const std::string& caminhoHost, Documento& linhas, std::string& motivo);
 
 
 // A rádio de uma linha do relatório: o registro de 6 linhas (vazia, "N. nome",
@@ -43,6 +49,7 @@ std::vector<char> iniciosParagrafo(const std::vector<std::string>& linhas);
 // --- o visualizador ----------------------------------------------------------------
 // Troca o texto mostrado (nome: o do arquivo, para o título e a linha de estado).
 void defineTexto(std::vector<std::string> linhas, const std::string& nomeAnsi);
+void defineDocumento(Documento linhas, const std::string& nomeAnsi);
 // Mostra a primeira página, fala a primeira linha e atende as teclas até o
 // usuário sair (Esc). O console e a fala já devem estar prontos.
 void visualiza();

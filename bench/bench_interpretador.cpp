@@ -1,9 +1,12 @@
 // Medidas do interpretador:
 // - um laço de contagem de um milhão de voltas (ENQUANTO, SOMA, SE, FIM
-//   ENQUANTO) pelo interpretador de verdade, sem saída no console, em linhas
-//   por segundo, ao lado do mesmo laço em Lua 5.4 medido na mesma rodada
-//   (os dois em tempo de CPU: a máquina pode estar dividida);
-// - o mesmo laço sem as linhas prontas (o caminho direto);
+//   ENQUANTO) e um laço de texto no feitio do corte das páginas do aplicativo
+//   (TAMANHO, POS, COPIA, CONCATENA e uma comparação), pelo interpretador de
+//   verdade, sem saída no console, ao lado dos mesmos laços no Lua 5.4
+//   embutido, na mesma rodada (os dois em tempo de CPU: a máquina pode estar
+//   dividida); as instruções de cada lado, contadas com o callgrind, saem de
+//   bench/instrucoes.sh (que roda este programa com --so=NOME);
+// - o laço de contagem sem as linhas prontas (o caminho direto);
 // - a partida de rotix --console=texto até a primeira linha escrita;
 // - o pico de memória de rotix rodando um script de 400 linhas.
 #include <benchmark/benchmark.h>
@@ -16,12 +19,15 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <lua.hpp>
 
 #include "interpreter/rxplus.h"
 
@@ -47,60 +53,180 @@ const std::vector<std::string> laco = {
 constexpr double linhasExecutadas = 2 + 4.0 * 1000000 + 2 + 1 + 1;
 
 const char* const lacoLua =
-    "local t = os.clock() local n, p = 0, 0 "
+    "local n, p = 0, 0 "
     "while n < 1000000 do n = n + 1 if n == 500000 then p = p + 1 end end "
-    "io.write(os.clock() - t, ' ', p)";
+    "return p";
 
-double rodaLaco(bool cache) {
+// O laço de texto: uma página de 22 rádios cortada 5000 vezes como o
+// aplicativo corta as suas (nome depois de alt=, cidade entre "> e <).
+constexpr int voltasTexto = 5000;
+constexpr int radiosPorPagina = 22;
+
+std::string paginaDeRadios() {
+    std::string m = "<html><body><ul class=\"panel-body\">\n";
+    for (int i = 1; i <= radiosPorPagina; ++i) {
+        std::string n = std::to_string(i);
+        m += "<li><img src=\"/logo/" + n + ".png\" alt=\"Radio " + n + "\"><a class=\"localizacao\" href=\"/c/" + n +
+             "\">Cidade " + n + "</a></li>\n";
+    }
+    return m + "</ul></body></html>\n";
+}
+
+const std::vector<std::string> lacoTexto = {
+    "seja $achados 0",
+    "repete v " + std::to_string(voltasTexto),
+    "  seja m $pagina",
+    "  seja t tamanho m",
+    "  seja p pos \"alt=\" m",
+    "  enquanto p > 0",
+    "    soma p 5",
+    "    copia m m p t",
+    "    seja p pos \"\"\"\" m",
+    "    subtrai p 1",
+    "    copia $nome m 1 p",
+    "    seja p pos \"localizacao\"\" href=\" m",
+    "    copia m m p t",
+    "    seja p pos \"\"\">\" m",
+    "    soma p 2",
+    "    copia m m p t",
+    "    seja p pos \"<\" m",
+    "    subtrai p 1",
+    "    copia $cidade m 1 p",
+    "    seja $linha $nome",
+    "    concatena $linha \";\"",
+    "    concatena $linha $cidade",
+    "    se $linha == \"Radio 7;Cidade 7\" soma $achados 1",
+    "    seja t tamanho m",
+    "    seja p pos \"alt=\" m",
+    "  fim enquanto",
+    "fim repete",
+    "termina mudo",
+};
+// por rádio 21 linhas (o ENQUANTO, 19 no corpo e o FIM ENQUANTO); por página
+// mais REPETE, 3 antes do laço e o último ENQUANTO
+constexpr double linhasTexto = voltasTexto * (radiosPorPagina * 21.0 + 5) + 3;
+
+const char* const lacoTextoLua =
+    "local pagina, voltas = ... "
+    "local achados = 0 "
+    "local find, sub = string.find, string.sub "
+    "for v = 1, voltas do "
+    "  local m = pagina "
+    "  local t = #m "
+    "  local p = find(m, 'alt=', 1, true) or 0 "
+    "  while p > 0 do "
+    "    p = p + 5 "
+    "    m = sub(m, p, t) "
+    "    p = (find(m, '\"', 1, true) or 0) - 1 "
+    "    local nome = sub(m, 1, p) "
+    "    p = find(m, 'localizacao\" href=', 1, true) or 0 "
+    "    m = sub(m, p, t) "
+    "    p = (find(m, '\">', 1, true) or 0) + 2 "
+    "    m = sub(m, p, t) "
+    "    p = (find(m, '<', 1, true) or 0) - 1 "
+    "    local cidade = sub(m, 1, p) "
+    "    local linha = nome .. ';' .. cidade "
+    "    if linha == 'Radio 7;Cidade 7' then achados = achados + 1 end "
+    "    t = #m "
+    "    p = find(m, 'alt=', 1, true) or 0 "
+    "  end "
+    "end "
+    "return achados";
+
+double segundosCpu() {
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
+void preparaScript(const std::vector<std::string>& linhas, bool cache) {
     reiniciaInterpretador();
     defineCacheLinhas(cache);
-    for (size_t i = 0; i < laco.size(); ++i) adicionaLinha(laco[i], static_cast<int>(i + 1));
-    // tempo de CPU, como o os.clock do Lua
-    timespec t0, t1;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t0);
-    bool ok = executaScript();
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t1);
-    double s = static_cast<double>(t1.tv_sec - t0.tv_sec) + (t1.tv_nsec - t0.tv_nsec) / 1e9;
+    for (size_t i = 0; i < linhas.size(); ++i) adicionaLinha(linhas[i], static_cast<int>(i + 1));
+}
+
+// Só a execução (o callgrind conta dentro destas funções: --toggle-collect).
+__attribute__((noinline)) bool rodaNosso() { return executaScript(); }
+__attribute__((noinline)) int rodaLuaPreparado(lua_State* L, int argumentos) {
+    if (lua_pcall(L, argumentos, 1, 0) != LUA_OK) return -1;
+    int r = static_cast<int>(lua_tointeger(L, -1));
+    lua_pop(L, 1);
+    return r;
+}
+
+double rodaLaco(bool cache) {
+    preparaScript(laco, cache);
+    double t0 = segundosCpu();
+    bool ok = rodaNosso();
+    double s = segundosCpu() - t0;
     if (!ok) std::fprintf(stderr, "o laço falhou\n");
     return s;
 }
 
-// Segundos do laço em Lua (medidos dentro do Lua); negativo sem lua5.4.
-double rodaLua() {
-    std::string cmd = std::string("lua5.4 -e \"") + lacoLua + "\" 2>/dev/null";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return -1;
-    double s = -1;
-    int contagem = 0;
-    if (std::fscanf(p, "%lf %d", &s, &contagem) != 2 || contagem != 1) s = -1;
-    pclose(p);
+double rodaTexto() {
+    preparaScript(lacoTexto, true);
+    atribui(variavelNomeada("PAGINA"), paginaDeRadios());
+    double t0 = segundosCpu();
+    bool ok = rodaNosso();
+    double s = segundosCpu() - t0;
+    if (!ok || valorVariavel(variavelNomeada("ACHADOS")) != std::to_string(voltasTexto))
+        std::fprintf(stderr, "o laço de texto falhou\n");
     return s;
 }
 
-void BM_LacoContagem(benchmark::State& state) {
+// Segundos de um trecho Lua (o estado e a compilação ficam fora da medida);
+// esperado é o que o trecho deve devolver.
+double rodaLua(const char* trecho, bool comPagina, int esperado) {
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    if (luaL_loadstring(L, trecho) != LUA_OK) {
+        lua_close(L);
+        return -1;
+    }
+    int argumentos = 0;
+    std::string pagina;
+    if (comPagina) {
+        pagina = paginaDeRadios();
+        lua_pushlstring(L, pagina.data(), pagina.size());
+        lua_pushinteger(L, voltasTexto);
+        argumentos = 2;
+    }
+    double t0 = segundosCpu();
+    int r = rodaLuaPreparado(L, argumentos);
+    double s = segundosCpu() - t0;
+    lua_close(L);
+    if (r != esperado) std::fprintf(stderr, "o trecho Lua falhou\n");
+    return s;
+}
+
+double rodaContagemLua() { return rodaLua(lacoLua, false, 1); }
+double rodaTextoLua() { return rodaLua(lacoTextoLua, true, voltasTexto); }
+
+// Nosso e Lua alternados na mesma rodada.
+void ladoALado(benchmark::State& state, double (*nosso)(), double (*lua)(), double linhas) {
     double total = 0, totalLua = 0;
-    int n = 0, nLua = 0;
+    int n = 0;
     for (auto _ : state) {
-        double s = rodaLaco(true);
+        double s = nosso();
         state.SetIterationTime(s);
         total += s;
+        totalLua += lua();
         ++n;
-        double l = rodaLua();
-        if (l > 0) {
-            totalLua += l;
-            ++nLua;
-        }
     }
-    double medio = total / n;
-    state.counters["linhas_por_s"] = linhasExecutadas / medio;
+    double medio = total / n, medioLua = totalLua / n;
+    state.counters["linhas_por_s"] = linhas / medio;
     state.counters["rotix_ms"] = medio * 1000;
-    if (nLua > 0) {
-        double medioLua = totalLua / nLua;
-        state.counters["lua_ms"] = medioLua * 1000;
-        state.counters["vezes_lua"] = medio / medioLua;
-    }
+    state.counters["lua_ms"] = medioLua * 1000;
+    state.counters["vezes_lua"] = medio / medioLua;
+}
+
+void BM_LacoContagem(benchmark::State& state) {
+    ladoALado(state, [] { return rodaLaco(true); }, rodaContagemLua, linhasExecutadas);
 }
 BENCHMARK(BM_LacoContagem)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_LacoTexto(benchmark::State& state) { ladoALado(state, rodaTexto, rodaTextoLua, linhasTexto); }
+BENCHMARK(BM_LacoTexto)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_LacoContagemSemCache(benchmark::State& state) {
     double total = 0;
@@ -117,12 +243,15 @@ BENCHMARK(BM_LacoContagemSemCache)->UseManualTime()->Unit(benchmark::kMillisecon
 
 // --- processos ----------------------------------------------------------------------
 
+std::string pastaCriada;  // apagada no fim da medida
+
 std::string pastaTemporaria() {
     static std::string pasta = [] {
         char modelo[] = "/tmp/bench_rotixXXXXXX";
         char* p = mkdtemp(modelo);
         std::string s = p ? p : "/tmp";
         for (const char* sub : {"/home", "/config", "/dados", "/c"}) std::filesystem::create_directories(s + sub);
+        if (p) pastaCriada = s;
         return s;
     }();
     return pasta;
@@ -236,4 +365,24 @@ BENCHMARK(BM_MemoriaScript400Linhas)->Unit(benchmark::kMillisecond)->Iterations(
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// --so=contagem|contagem-lua|texto|texto-lua: roda uma vez só aquele laço
+// (para o callgrind de bench/instrucoes.sh) e sai.
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--so=", 5) != 0) continue;
+        std::string qual = argv[i] + 5;
+        if (qual == "contagem") rodaLaco(true);
+        else if (qual == "contagem-lua") rodaContagemLua();
+        else if (qual == "texto") rodaTexto();
+        else if (qual == "texto-lua") rodaTextoLua();
+        else return 2;
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code e;
+    if (!pastaCriada.empty()) std::filesystem::remove_all(pastaCriada, e);
+    return 0;
+}

@@ -1,4 +1,4 @@
-// Medidas do redato num texto de 10 000 linhas.
+// Medidas do redato num texto de 10 000 linhas e a memória num de 60 MB.
 //
 // PartidaAtePrimeiraFala: do início do processo redato (frente texto, som
 // nulo) até a primeira linha chegar à camada de fala: o tempo vai até a linha
@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +26,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/visualizador.h"
 #include "bench/apoio_bench.h"
@@ -205,8 +207,70 @@ void TeclaAteInicioDaFala(benchmark::State& state) {
     entrada.restaura();
     reiniciaConsole();
 }
-// cada tecla espera a linha anterior acabar (as pausas da pontuação são reais)
+// cada tecla espera a linha anterior acabar
 BENCHMARK(TeclaAteInicioDaFala)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(30);
+
+// Um arquivo de 60 MB: só linhas vazias (0) ou um texto de linhas de 0 a 14
+// palavras (1).
+std::string arquivoDe60Mb(int tipo) {
+    std::string a = pasta + (tipo == 0 ? "/vazias.txt" : "/palavras.txt");
+    if (std::filesystem::exists(a)) return a;
+    std::filesystem::create_directories(pasta);
+    const size_t tamanho = 60u * 1000 * 1000;
+    std::string t;
+    t.reserve(tamanho + 200);
+    if (tipo == 0) {
+        t.assign(tamanho, '\n');
+    } else {
+        const char* const palavras[] = {"r\xC3\xA1" "dio", "rock", "nacional", "samba", "cidade", "de", "not\xC3\xAD" "cias"};
+        uint32_t x = 25;
+        while (t.size() < tamanho) {
+            x = x * 1103515245u + 12345u;
+            for (uint32_t k = (x >> 16) % 15; k > 0; --k) {
+                x = x * 1103515245u + 12345u;
+                t += palavras[(x >> 16) % 7];
+                t += k > 1 ? " " : "";
+            }
+            t += "\n";
+        }
+    }
+    std::ofstream(a, std::ios::binary) << t;
+    return a;
+}
+
+// MemoriaArquivo60Mb: o pico de memória do processo redato (frente texto, som
+// nulo, entrada vazia: sai depois de ler e mostrar) e quantas vezes o tamanho
+// do arquivo ele é.
+void MemoriaArquivo60Mb(benchmark::State& state) {
+    std::string arquivo = arquivoDe60Mb(static_cast<int>(state.range(0)));
+    std::string raiz = "--raiz=" + pasta + "/c";
+    std::filesystem::create_directories(pasta + "/c");
+    long pico = 0;
+    for (auto _ : state) {
+        posix_spawn_file_actions_t acoes;
+        posix_spawn_file_actions_init(&acoes);
+        posix_spawn_file_actions_addopen(&acoes, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&acoes, 1, "/dev/null", O_WRONLY, 0);
+        std::vector<std::string> args = {REDATO, "--console=texto", "--audio=nulo", raiz, arquivo};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = -1;
+        if (posix_spawn(&pid, REDATO, &acoes, nullptr, argv.data(), environ) != 0) pid = -1;
+        posix_spawn_file_actions_destroy(&acoes);
+        int estado = 0;
+        rusage uso{};
+        if (pid < 0 || wait4(pid, &estado, 0, &uso) != pid || !WIFEXITED(estado)) {
+            state.SkipWithError("o redato falhou");
+            break;
+        }
+        pico = uso.ru_maxrss;
+    }
+    double mb = static_cast<double>(std::filesystem::file_size(arquivo)) / 1024;
+    state.counters["pico_kb"] = static_cast<double>(pico);
+    state.counters["vezes_arquivo"] = static_cast<double>(pico) / mb;
+}
+BENCHMARK(MemoriaArquivo60Mb)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

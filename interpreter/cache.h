@@ -13,16 +13,24 @@ namespace rx {
 // Um operando já lido: constante, variável ou programa de expressão.
 struct OperandoPronto {
     enum Tipo : uint8_t { constante, variavel, expressao } tipo = constante;
-    std::string texto;  // constante
-    int slot = -1;      // variável
+    Valor fixo;               // constante (já classificada)
+    int slot = -1;            // variável
+    Valor* lugar = nullptr;   // o valor da variável (os lugares não se movem)
     ProgramaExpressao programa;
 };
 
 // Lê o operando do começo de t como leOperando; falso quando leOperando
 // falharia aí (com quaisquer valores das variáveis).
 bool compilaOperando(std::string_view& t, OperandoPronto& op);
-// Valor do operando; nullptr quando a expressão falha. temp guarda o resultado
-// de uma expressão.
+// Valor do operando, a variável lida no lugar; nullptr quando a expressão
+// falha. temp guarda o resultado de uma expressão.
+const Valor* valorDeExpressao(const OperandoPronto& op, Valor& temp);
+inline const Valor* valorDoOperando(const OperandoPronto& op, Valor& temp) {
+    if (op.tipo == OperandoPronto::variavel) return op.lugar;
+    if (op.tipo == OperandoPronto::constante) return &op.fixo;
+    return valorDeExpressao(op, temp);
+}
+// O mesmo, como texto.
 const std::string* valorPronto(const OperandoPronto& op, std::string& temp);
 
 struct CondicaoPronta {
@@ -31,11 +39,13 @@ struct CondicaoPronta {
     OperandoPronto esquerdo, direito;
     std::string lista;          // EM
     bool dependeEstado = false; // o sucesso da avaliação pode mudar (EM, expressão com variável)
+    // Quem decide, escolhido na leitura pelo operador e pelos operandos.
+    bool (*decide)(const CondicaoPronta&, bool&) = nullptr;
 };
 
 // Lê a condição como avaliaCondicao; resto recebe o texto depois dela.
 // Falso quando avaliaCondicao falharia aí com qualquer estado.
 bool compilaCondicao(std::string_view texto, CondicaoPronta& c, std::string_view& resto);
-bool avaliaPronta(const CondicaoPronta& c, bool& verdade);
+inline bool avaliaPronta(const CondicaoPronta& c, bool& verdade) { return c.decide && c.decide(c, verdade); }
 
 }  // namespace rx

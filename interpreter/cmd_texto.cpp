@@ -145,7 +145,7 @@ bool cmdSoma(std::string& args) {
     Variavel v;
     int32_t n;
     if (!leVariavelENumero(args, v, n)) return false;
-    return somaNoFim(valorRef(v.indice), n);
+    return somaNoValor(valorDe(v.indice), n);
 }
 
 bool aritmetica(std::string& args, Conta conta) {
@@ -153,10 +153,10 @@ bool aritmetica(std::string& args, Conta conta) {
     int32_t atual, n, r;
     std::string texto;
     if (!leDestino(args, v) || args.empty()) return false;
-    if (!textoParaInteiro(valorVariavel(v), atual)) return false;
+    if (!valorDe(v.indice).inteiro(atual)) return false;
     if (!leOperando(args, texto) || !textoParaInteiro(texto, n)) return false;
     if (!fazConta(conta, atual, n, r)) return false;
-    atribui(v, inteiroParaTexto(r));
+    valorDe(v.indice).poeInteiro(r);
     return args.empty();
 }
 
@@ -168,7 +168,7 @@ bool cmdConcatena(std::string& args) {
     Variavel v;
     std::string valor;
     if (!leDestino(args, v) || !leOperando(args, valor) || !args.empty()) return false;
-    std::string& atual = valorRef(v.indice);
+    std::string& atual = valorDe(v.indice).mudaTexto();
     if (!valorCabe(atual.size() + valor.size())) return false;
     atual += valor;
     return true;
@@ -201,7 +201,7 @@ bool cmdDeleta(std::string& args) {
     Variavel v;
     int32_t de, conta;
     if (!leDestino(args, v) || !leNumeroAparado(args, de) || !leNumeroAparado(args, conta)) return false;
-    std::string& s = valorRef(v.indice);
+    std::string& s = valorDe(v.indice).mudaTexto();
     if (de < 1 || static_cast<size_t>(de) > s.size() || conta <= 0) return true;
     s.erase(static_cast<size_t>(de - 1), static_cast<size_t>(conta));
     return true;
@@ -280,6 +280,16 @@ bool somaNoFim(std::string& s, int32_t n) {
     s.resize(fimCabeca);
     s.append(b, r.ptr);
     return true;
+}
+
+bool somaNoValor(Valor& v, int32_t n) {
+    // número inteiro (decimal, talvez com zeros à esquerda): a cauda é o texto todo
+    Valor::Forma f = v.forma();
+    if (f == Valor::Forma::canonica || f == Valor::Forma::digitos) {
+        v.poeInteiro(somaVolta(v.inteiroJaVisto(), n));
+        return true;
+    }
+    return somaNoFim(v.mudaTexto(), n);
 }
 
 bool substituiDaDireita(const std::string& valor, const std::string& velho, const std::string& novo,

@@ -143,6 +143,13 @@ bool comparaValores(Operador op, std::string_view l, std::string_view r) {
     return false;
 }
 
+bool comparaValorTexto(Operador op, const Valor& l, const Valor& r) {
+    // dois decimais sem zeros à esquerda: o mesmo texto é o mesmo número
+    if (op == Operador::identico && l.forma() == Valor::Forma::canonica && r.forma() == Valor::Forma::canonica)
+        return l.inteiroJaVisto() == r.inteiroJaVisto();
+    return comparaValores(op, l.texto(), r.texto());
+}
+
 bool decideEm(std::string_view l, const std::string& nomeLista, bool negada, bool& verdade) {
     const tListaRec* lista = achaLista(nomeLista);
     if (!lista) return false;

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,11 +43,106 @@ struct Estado {
 };
 extern Estado E;
 
-// Valores das variáveis: 0..25 letras, 26 em diante nomeadas. Um deque não
-// move os valores quando cresce, então referências continuam válidas.
-extern std::deque<std::string> valores;
+// Um valor do script: sempre um texto; quando o texto é um número, o inteiro
+// dele fica ao lado, feito na primeira vez que alguém o pede. Uma conta guarda
+// só o inteiro, e o texto decimal é refeito quando alguém o lê.
+class Valor {
+public:
+    enum class Forma : uint8_t {
+        desconhecida,  // ainda não vista
+        canonica,      // o texto é o decimal do inteiro ("0", "17", "-3")
+        digitos,       // só dígitos com zeros à esquerda ("007")
+        outra,         // outra forma que a conversão aceita (" 5", "+5", "$1F", "0x1A", "-0")
+        nenhuma,       // não é número
+    };
 
-inline std::string& valorRef(int indice) { return valores[static_cast<size_t>(indice)]; }
+    const std::string& texto() const {
+        if (textoVelho_) refazTexto();
+        return t_;
+    }
+    // O texto para quem vai mudá-lo no lugar: o inteiro deixa de valer.
+    std::string& mudaTexto() {
+        if (textoVelho_) refazTexto();
+        f_ = Forma::desconhecida;
+        return t_;
+    }
+    void poeTexto(std::string_view s) {
+        t_.assign(s.data(), s.size());
+        f_ = Forma::desconhecida;
+        textoVelho_ = false;
+    }
+    void poeTexto(std::string&& s) {
+        t_ = std::move(s);
+        f_ = Forma::desconhecida;
+        textoVelho_ = false;
+    }
+    void poeInteiro(int32_t v) {
+        i_ = v;
+        f_ = Forma::canonica;
+        porValor_ = v >= 0;
+        textoVelho_ = true;
+    }
+    // Volta ao texto vazio, devolvendo a memória.
+    void limpa() {
+        std::string().swap(t_);
+        f_ = Forma::desconhecida;
+        textoVelho_ = false;
+    }
+    Forma forma() const {
+        if (f_ == Forma::desconhecida) classifica();
+        return f_;
+    }
+    // A conversão inteira de 32 bits do texto (textoParaInteiro).
+    bool inteiro(int32_t& v) const {
+        if (forma() == Forma::nenhuma) return false;
+        v = i_;
+        return true;
+    }
+    // Só dígitos e cabe em 32 bits: compara pelo valor, como a forma comparável.
+    bool comparaPorValor() const {
+        if (f_ == Forma::desconhecida) classifica();
+        return porValor_;
+    }
+    int32_t inteiroJaVisto() const { return i_; }
+
+private:
+    void refazTexto() const;
+    void classifica() const;
+
+    mutable std::string t_;
+    mutable int32_t i_ = 0;
+    mutable Forma f_ = Forma::desconhecida;
+    mutable bool porValor_ = false;  // digitos, ou canonica e não negativo
+    mutable bool textoVelho_ = false;
+};
+
+// Valores das variáveis: 0..25 letras, 26 em diante nomeadas, em blocos que
+// nunca se movem nem se soltam: um lugar vale enquanto o processo vive (as
+// linhas prontas guardam o endereço do valor).
+class Valores {
+public:
+    static constexpr size_t porBloco = 64;
+    Valor& operator[](size_t i) { return blocos_[i / porBloco][i % porBloco]; }
+    size_t size() const { return usados_; }
+    // Um lugar novo no fim, vazio.
+    void acrescenta() {
+        if (usados_ == blocos_.size() * porBloco) blocos_.push_back(std::make_unique<Valor[]>(porBloco));
+        (*this)[usados_++].limpa();
+    }
+    // Só as 26 letras, vazias (os valores de antes soltam a memória).
+    void reinicia() {
+        for (size_t i = 0; i < usados_; ++i) (*this)[i].limpa();
+        usados_ = 0;
+        for (int i = 0; i < 26; ++i) acrescenta();
+    }
+
+private:
+    std::vector<std::unique_ptr<Valor[]>> blocos_;
+    size_t usados_ = 0;
+};
+extern Valores valores;
+
+inline Valor& valorDe(int indice) { return valores[static_cast<size_t>(indice)]; }
 
 // O ansi da plataforma (texto do sistema em UTF-8 no fonte -> ANSI), também como rx::ansi.
 using ::ansi;
@@ -115,6 +211,22 @@ enum class Operador : uint8_t { igual, menor, maior, menorIgual, maiorIgual, dif
 bool leOperador(std::string_view& t, Operador& op);
 // Decide uma comparação (todos os operadores menos EM).
 bool comparaValores(Operador op, std::string_view l, std::string_view r);
+// O mesmo com os valores: dois números comparam pelos inteiros.
+bool comparaValorTexto(Operador op, const Valor& l, const Valor& r);
+inline bool comparaValor(Operador op, const Valor& l, const Valor& r) {
+    if (op < Operador::identico && l.comparaPorValor() && r.comparaPorValor()) {
+        int32_t a = l.inteiroJaVisto(), b = r.inteiroJaVisto();
+        switch (op) {
+            case Operador::igual: return a == b;
+            case Operador::menor: return a < b;
+            case Operador::maior: return a > b;
+            case Operador::menorIgual: return a <= b;
+            case Operador::maiorIgual: return a >= b;
+            default: return a != b;
+        }
+    }
+    return comparaValorTexto(op, l, r);
+}
 // EM: procura l nos itens da lista (negada: algum item diferente).
 bool decideEm(std::string_view l, const std::string& nomeLista, bool negada, bool& verdade);
 
@@ -163,6 +275,8 @@ inline void saiInterna() { --E.aninhamento; }
 void esqueceLinhasProntas();
 // Executa a linha n do script (nível de topo), pelo cache quando ligado.
 bool executaLinhaNumero(int n);
+// O laço de execução: as linhas desde linhaAtual até o fim, TERMINA ou um erro.
+void rodaLinhas();
 
 // --- famílias de comandos --------------------------------------------------------
 void registraComandosControle();
@@ -187,6 +301,8 @@ enum class Conta { subtrai, multiplica, divide };
 bool fazConta(Conta conta, int32_t atual, int32_t n, int32_t& resultado);
 // SOMA: soma n ao número do fim do texto; falso quando ele não cabe em 32 bits.
 bool somaNoFim(std::string& valor, int32_t n);
+// SOMA num valor: pelo inteiro quando o texto todo é o número.
+bool somaNoValor(Valor& v, int32_t n);
 // SUBSTITUI: troca da direita para a esquerda; falso quando o resultado
 // passaria de maxValor.
 bool substituiDaDireita(const std::string& valor, const std::string& velho, const std::string& novo,

@@ -8,7 +8,12 @@
 
 namespace rx {
 
-std::deque<std::string> valores(26);
+constinit Valores valores;
+namespace {
+struct ComecaValores {
+    ComecaValores() { valores.reinicia(); }
+} comecaValores;
+}  // namespace
 
 namespace {
 
@@ -24,8 +29,7 @@ unsigned char maiusculaAscii(unsigned char c) { return (c >= 'a' && c <= 'z') ? 
 void reiniciaVariaveis() {
     nomes.clear();
     slotDoNome.clear();
-    valores.clear();
-    valores.resize(26);
+    valores.reinicia();
 }
 
 std::string_view aparaEsquerda(std::string_view t) {
@@ -78,9 +82,9 @@ bool leOperandoVista(std::string_view& t, std::string& valor) {
         std::string nome;
         t.remove_prefix(1);
         if (!leNome(t, nome)) return false;
-        valor = valorRef(variavelNomeada(nome).indice);
+        valor = valorDe(variavelNomeada(nome).indice).texto();
     } else if (ehLetra(c)) {
-        valor = valorRef(maiusculaAscii(c) - 'A');
+        valor = valorDe(maiusculaAscii(c) - 'A').texto();
         t.remove_prefix(1);
     } else if (c == '(') {
         int32_t v;
@@ -173,7 +177,7 @@ struct Avaliador {
     void avanca() { tok = proximoToken(s, tok.fim); }
 
     // Uma variável vale como lexema só quando seu valor é número.
-    bool valorVariavel(int slot, int32_t& v) { return textoParaInteiro(valorRef(slot), v); }
+    bool valorVariavel(int slot, int32_t& v) { return valorDe(slot).inteiro(v); }
 
     bool fator(int32_t& v) {
         switch (tok.tipo) {
@@ -362,7 +366,7 @@ bool rodaExpressao(const ProgramaExpressao& prog, int32_t& valor) {
         switch (i.op) {
             case Instrucao::constante: pilha[n++] = i.valor; break;
             case Instrucao::variavel:
-                if (!textoParaInteiro(valorRef(i.valor), pilha[n])) return false;
+                if (!valorDe(i.valor).inteiro(pilha[n])) return false;
                 ++n;
                 break;
             case Instrucao::nega: pilha[n - 1] = subtraiVolta(0, pilha[n - 1]); break;
@@ -405,13 +409,13 @@ Variavel variavelNomeada(std::string_view nome) {
     int slot = static_cast<int>(valores.size());
     nomes.emplace_back(nome);
     slotDoNome.emplace(std::string(nome), slot);
-    valores.emplace_back();
+    valores.acrescenta();
     return Variavel{slot};
 }
 
-const std::string& valorVariavel(Variavel v) { return valorRef(v.indice); }
+const std::string& valorVariavel(Variavel v) { return valorDe(v.indice).texto(); }
 
-void atribui(Variavel v, std::string valor) { valorRef(v.indice) = std::move(valor); }
+void atribui(Variavel v, std::string valor) { valorDe(v.indice).poeTexto(std::move(valor)); }
 
 // --- leitores ---------------------------------------------------------------------------
 

@@ -113,19 +113,17 @@ bool executaScript() {
     E.aninhamento = 0;
     motivoErro.clear();
     linhaDoMotivo = 0;
-    while (E.linhaAtual <= E.total && !E.fimPedido && !E.erroExecucao) {
-        try {
-            executaLinhaNumero(E.linhaAtual);
-        } catch (const std::bad_alloc&) {
-            escreveLinhaFala(ansi("Memória insuficiente"));
-            falhaCom(ansi("memória insuficiente"));
-            E.erroExecucao = true;
-        } catch (const std::length_error&) {
-            escreveLinhaFala(ansi("Memória insuficiente"));
-            falhaCom(ansi("memória insuficiente"));
-            E.erroExecucao = true;
-        }
-        if (!E.fimPedido && !E.erroExecucao) ++E.linhaAtual;
+    // a falta de memória numa linha para a execução nessa linha
+    try {
+        rodaLinhas();
+    } catch (const std::bad_alloc&) {
+        escreveLinhaFala(ansi("Memória insuficiente"));
+        falhaCom(ansi("memória insuficiente"));
+        E.erroExecucao = true;
+    } catch (const std::length_error&) {
+        escreveLinhaFala(ansi("Memória insuficiente"));
+        falhaCom(ansi("memória insuficiente"));
+        E.erroExecucao = true;
     }
     if (E.erroExecucao) relataMotivo();
     E.total = 0;

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/audio/audio.h"
 #include "platform/audio/wav.h"
 #include "platform/caminhos/caminhos.h"
 #include "platform/config/config.h"
@@ -463,8 +464,10 @@ void clique() {
 }
 
 void pausaFala(int ms) {
+    // sem dispositivo de som (nulo, arquivo) a pausa não custa tempo de relógio
+    bool noRelogio = audioEmTempoReal();
     for (int i = 0; i < ms / 50; ++i)
-        if (!teclaPronta()) esperaMs(50);
+        if (!teclaPronta() && noRelogio) esperaMs(50);
 }
 
 void tocaWavMemoriaEspera(const uint8_t* imagem, size_t tamanho) {

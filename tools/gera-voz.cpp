@@ -61,6 +61,36 @@ bool leTexto(const std::string& arq, std::string& saida) {
     return true;
 }
 
+// As exceções em ordem de palavra, a ordem em que a partida as procura (assim
+// ela só confere a ordem, sem ordenar); os comentários vêm antes. Com mais
+// exceções do que a partida lê, a ordem do arquivo decide quais ficam: fica
+// como está.
+std::string excecoesEmOrdem(const std::string& texto) {
+    std::string comentarios;
+    std::vector<std::pair<std::string, std::string>> entradas;  // palavra, linha
+    size_t i = 0;
+    while (i < texto.size()) {
+        size_t j = texto.find('\n', i);
+        if (j == std::string::npos) j = texto.size();
+        std::string linha = texto.substr(i, j - i);
+        if (!linha.empty() && linha.back() == '\r') linha.pop_back();
+        i = j + 1;
+        std::string l = linha.substr(0, 255);
+        if (l.empty()) continue;
+        if (l[0] == ';') {
+            comentarios += linha + "\n";
+            continue;
+        }
+        l += "|=|";
+        entradas.emplace_back(l.substr(0, l.find('=')), linha);
+    }
+    if (entradas.size() > 15000) return texto;
+    std::stable_sort(entradas.begin(), entradas.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string r = comentarios;
+    for (const auto& e : entradas) r += e.second + "\n";
+    return r;
+}
+
 bool escreveBytes(const std::string& arq, const std::vector<uint8_t>& d) {
     std::FILE* f = std::fopen(arq.c_str(), "wb");
     if (!f) return false;
@@ -994,6 +1024,7 @@ int main(int argc, char** argv) {
     std::string regras, excecoes;
     leTexto(op.dados + "/regras.rgr", regras);
     leTexto(op.dados + "/portug.exc", excecoes);
+    excecoes = excecoesEmOrdem(excecoes);
     if (!escreveBytes(difones + "/DIFONES2.IND", ind) || !escreveBytes(difones + "/DIFONES2.DIF", dif) ||
         !escreveBytes(difones + "/regras.rgr", std::vector<uint8_t>(regras.begin(), regras.end())) ||
         !escreveBytes(difones + "/portug.exc", std::vector<uint8_t>(excecoes.begin(), excecoes.end()))) {

@@ -21,6 +21,9 @@ const char* const marca = "ovbase/som/kit.versao";
 // No drive C:: a assinatura e a pasta da origem copiada e o conteúdo de cada
 // arquivo do kit.
 const char* const manifesto = "ovbase/som/kit.arquivos";
+// Na origem: a impressão digital do kit inteiro, gravada quando o kit é
+// construído; com ela a partida não confere a origem arquivo por arquivo.
+const char* const impressaoKit = "ovbase/som/kit.impressao";
 // O banco de difones casa com as suas regras: é sempre trocado inteiro.
 const char* const pastaTrocaTudo = "ovbase/som/difones/";
 
@@ -76,7 +79,7 @@ std::vector<ArquivoKit> listaKit(const fs::path& origem) {
         std::error_code e2;
         if (!it->is_regular_file(e2) || it->is_symlink(e2)) continue;
         std::string rel = fs::relative(it->path(), origem, e2).generic_string();
-        if (e2 || rel == manifesto || rel.find('\n') != std::string::npos) continue;
+        if (e2 || rel == manifesto || rel == impressaoKit || rel.find('\n') != std::string::npos) continue;
         auto quando = it->last_write_time(e2).time_since_epoch().count();
         r.push_back({rel, it->file_size(e2), static_cast<int64_t>(quando)});
     }
@@ -92,6 +95,16 @@ std::string assinatura(const std::vector<ArquivoKit>& arquivos) {
         h = fnv(h, s.data(), s.size());
     }
     return hex(h);
+}
+
+// A assinatura da origem: a impressão gravada na construção ou, sem ela (um
+// kit posto à mão), a dos arquivos listados agora.
+std::string assinaturaDaOrigem(const fs::path& origem) {
+    std::ifstream f(origem / impressaoKit);
+    std::string l;
+    if (f && std::getline(f, l) && l.size() == 16 && l.find_first_not_of("0123456789abcdef") == std::string::npos)
+        return "i" + l;
+    return assinatura(listaKit(origem));
 }
 
 struct Manifesto {
@@ -169,9 +182,9 @@ bool instalaKitVoz() {
     std::error_code e;
     if (fs::equivalent(origem, destino, e)) return true;
     std::string versao = leMarca(origem);
-    std::vector<ArquivoKit> arquivos = listaKit(origem);
-    std::string assina = assinatura(arquivos);
+    std::string assina = assinaturaDaOrigem(origem);
     if (temKit(destino) && leMarca(destino) == versao && assinaturaGravada(destino) == assina) return true;
+    std::vector<ArquivoKit> arquivos = listaKit(origem);
 
     Manifesto anterior = leManifesto(destino);
     // drive C: de antes do manifesto: o que mudou depois da marca é do usuário
@@ -216,4 +229,22 @@ bool instalaKitVoz() {
     std::ofstream(destino / manifesto) << novo;
     std::ofstream(destino / marca) << versao;
     return true;
+}
+
+bool gravaImpressaoKit(const std::string& pasta) {
+    if (!temKit(pasta)) return false;
+    std::string nova = assinatura(listaKit(pasta)) + "\n";
+    fs::path arquivo = fs::path(pasta) / impressaoKit;
+    {
+        std::ifstream f(arquivo);
+        std::stringstream atual;
+        atual << f.rdbuf();
+        if (atual.str() == nova) return true;  // sem mudar a hora do arquivo
+    }
+    fs::path tmp = arquivo;
+    tmp += ".kit-novo";
+    std::ofstream(tmp) << nova;
+    std::error_code e;
+    fs::rename(tmp, arquivo, e);
+    return !e;
 }

@@ -16,3 +16,7 @@ bool instalaKitVoz();
 // Com $SINTONIZA_KIT definida, só ela vale; senão procura junto do executável
 // (../share/sintoniza/c), na pasta de instalação e na pasta de construção.
 std::string origemKitVoz();
+// Grava na pasta de um kit (na construção) a impressão digital dele, que a
+// partida compara com a do drive C: em vez de conferir cada arquivo. Falso
+// quando a pasta não tem kit ou a gravação falha.
+bool gravaImpressaoKit(const std::string& pastaDoKit);

@@ -288,7 +288,18 @@ bool carregaRegras(const std::string& arquivoAnsi) {
     return true;
 }
 
+namespace {
+
+// O arquivo de exceções lido na partida e ainda não analisado: a lista é
+// montada na primeira palavra que a procura.
+std::string excecoesPendentes;
+bool temPendentes = false;
+
+}  // namespace
+
 void carregaExcecoesTexto(std::string_view conteudo) {
+    temPendentes = false;
+    std::string().swap(excecoesPendentes);
     excecoes.clear();
     paraCadaLinha(conteudo, [](std::string_view linha) {
         if (excecoes.size() >= maxExcecoes) return;
@@ -300,16 +311,29 @@ void carregaExcecoesTexto(std::string_view conteudo) {
         size_t barra = l.find('|', igual + 1);
         excecoes.push_back({l.substr(0, igual), l.substr(igual + 1, barra - igual - 1)});
     });
-    std::stable_sort(excecoes.begin(), excecoes.end(),
-                     [](const Excecao& a, const Excecao& b) { return a.palavra < b.palavra; });
+    // o kit traz a lista já em ordem (gera-voz): então só se confere
+    auto antes = [](const Excecao& a, const Excecao& b) { return a.palavra < b.palavra; };
+    if (!std::is_sorted(excecoes.begin(), excecoes.end(), antes)) std::stable_sort(excecoes.begin(), excecoes.end(), antes);
 }
 
 bool carregaExcecoes(const std::string& arquivoAnsi) {
     std::string conteudo;
     if (!leArquivo(arquivoAnsi, conteudo)) return false;
-    carregaExcecoesTexto(conteudo);
+    excecoes.clear();
+    excecoesPendentes = std::move(conteudo);
+    temPendentes = true;
     return true;
 }
+
+namespace {
+
+void garanteExcecoes() {
+    if (!temPendentes) return;
+    std::string conteudo = std::move(excecoesPendentes);
+    carregaExcecoesTexto(conteudo);
+}
+
+}  // namespace
 
 void liberaRegras() {
     for (auto& c : cadeias) {
@@ -318,6 +342,8 @@ void liberaRegras() {
     }
     excecoes.clear();
     excecoes.shrink_to_fit();
+    temPendentes = false;
+    std::string().swap(excecoesPendentes);
 }
 
 std::vector<RegraDifone> regrasCarregadas() {
@@ -326,7 +352,10 @@ std::vector<RegraDifone> regrasCarregadas() {
     return todas;
 }
 
-size_t numeroExcecoes() { return excecoes.size(); }
+size_t numeroExcecoes() {
+    garanteExcecoes();
+    return excecoes.size();
+}
 
 // --- conversão ---------------------------------------------------------------------------
 
@@ -437,6 +466,7 @@ std::string marcaTonica(std::string p) {
 }
 
 std::string aplicaExcecoes(const std::string& palavra) {
+    garanteExcecoes();
     std::string w = palavra, sufixo;
     auto busca = [](const std::string& chave) -> const Excecao* {
         auto it = std::lower_bound(excecoes.begin(), excecoes.end(), chave,

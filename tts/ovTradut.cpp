@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <memory>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -69,6 +70,16 @@ bool leTudo(const std::string& ansi, std::vector<uint8_t>& saida) {
     std::FILE* f = h.empty() ? nullptr : std::fopen(h.c_str(), "rb");
     if (!f) return false;
     saida.clear();
+    // de uma vez, do tamanho do arquivo (e o que vier além dele, em blocos)
+    if (std::fseek(f, 0, SEEK_END) == 0) {
+        long tamanho = std::ftell(f);
+        std::rewind(f);
+        if (tamanho > 0) {
+            std::unique_ptr<uint8_t[]> tudo(new uint8_t[static_cast<size_t>(tamanho)]);
+            size_t lidos = std::fread(tudo.get(), 1, static_cast<size_t>(tamanho), f);
+            saida.assign(tudo.get(), tudo.get() + lidos);
+        }
+    }
     uint8_t buf[16384];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) saida.insert(saida.end(), buf, buf + n);
@@ -389,8 +400,8 @@ int iniciaDifones() {
         indice.push_back(std::move(r));
     }
     // a busca é binária: a ordem do arquivo é conferida, não suposta
-    std::stable_sort(indice.begin(), indice.end(),
-                     [](const RegistroIndice& a, const RegistroIndice& b) { return a.nome < b.nome; });
+    auto antes = [](const RegistroIndice& a, const RegistroIndice& b) { return a.nome < b.nome; };
+    if (!std::is_sorted(indice.begin(), indice.end(), antes)) std::stable_sort(indice.begin(), indice.end(), antes);
     if (!carregaRegras(pastaBanco + "regras.rgr") || !carregaExcecoes(pastaBanco + "portug.exc")) {
         liberaRegras();
         indice.clear();

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -162,6 +163,8 @@ void reiniciaModuloAudio() {
 }
 
 std::string saidaAudioAtual() { return garanteSaida().nome(); }
+
+bool audioEmTempoReal() { return std::strcmp(garanteSaida().nome(), "sdl") == 0; }
 
 void rastreiaBlocosAudio(bool ligado) {
     rastreando = ligado;

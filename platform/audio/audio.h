@@ -97,6 +97,10 @@ void volumeFluxoAudio(int fluxo, double volume);
 // Fecha o fluxo: quem ainda escrever nele tem os dados descartados na hora.
 void fechaFluxoAudio(int fluxo);
 
+// Verdadeiro quando a saída toca no tempo do relógio (o dispositivo de som);
+// a nula e a de arquivo tomam cada bloco na hora.
+bool audioEmTempoReal();
+
 // --- testes e medidas -------------------------------------------------------------
 // Troca a saída pela de opcoes().audio (fecha a atual) e esquece o dispositivo escolhido.
 void reiniciaModuloAudio();

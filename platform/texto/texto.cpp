@@ -75,6 +75,8 @@ std::string ansiParaUtf8(std::string_view ansi) {
     return s;
 }
 
+bool leCaractereUtf8(std::string_view s, size_t& i, char32_t& u) { return proximoUtf8(s, i, u); }
+
 bool utf8ParaAnsi(std::string_view utf8, std::string& ansi) {
     std::string s;
     s.reserve(utf8.size());

@@ -26,6 +26,10 @@ std::string utf8ParaAnsiAproximado(std::string_view utf8);
 // e convertido quando é UTF-8 com acentos (senão já é Windows-1252).
 std::string textoAnsiDoArquivo(std::string_view conteudo);
 
+// Decodifica o caractere UTF-8 que começa em i e avança i; falso quando mal
+// formado (como a conversão o julga).
+bool leCaractereUtf8(std::string_view texto, size_t& i, char32_t& u);
+
 // Verdadeiro quando o texto é UTF-8 bem formado e tem algum byte acima de 127.
 bool ehUtf8ComAcentos(std::string_view texto);
 

@@ -172,3 +172,30 @@ TEST_F(AtualizaKit, SemOrigemValeOKitQueODriveJaTem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AtualizaKit, ComAImpressaoDaConstrucaoAPartidaSoComparaAImpressao) {
+    instala("v1", kit1);
+    ASSERT_TRUE(gravaImpressaoKit(origem.string()));
+    ASSERT_TRUE(instalaKitVoz());
+    for (const auto& [rel, conteudo] : kit1) EXPECT_EQ(noDrive(rel), conteudo) << rel;
+    EXPECT_FALSE(fs::exists(drive / "ovbase/som/kit.impressao"));  // é da origem, não do drive
+    // um arquivo mudado sem impressão nova: a partida não olha os arquivos
+    gravaEm(origem / "sintoniza/som/ok.wav", "ok refeito", 10);
+    ASSERT_TRUE(instalaKitVoz());
+    EXPECT_EQ(noDrive("sintoniza/som/ok.wav"), "ok 1");
+    // a construção grava a impressão nova: o arquivo chega
+    auto antes = fs::last_write_time(origem / "ovbase/som/kit.impressao");
+    ASSERT_TRUE(gravaImpressaoKit(origem.string()));
+    ASSERT_TRUE(instalaKitVoz());
+    EXPECT_EQ(noDrive("sintoniza/som/ok.wav"), "ok refeito");
+    // sem mudança no kit, a impressão não é regravada
+    auto depois = fs::last_write_time(origem / "ovbase/som/kit.impressao");
+    EXPECT_NE(antes, depois);
+    ASSERT_TRUE(gravaImpressaoKit(origem.string()));
+    EXPECT_EQ(fs::last_write_time(origem / "ovbase/som/kit.impressao"), depois);
+    EXPECT_FALSE(gravaImpressaoKit((base / "sem-kit").string()));
+}
+
+}  // namespace

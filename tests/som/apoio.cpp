@@ -1,5 +1,7 @@
 #include "tests/som/apoio.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -101,7 +103,14 @@ size_t totalBytes(const std::vector<BlocoEntregue>& blocos) {
 
 WavGravado leWavGravado(const std::string& caminho) {
     WavGravado w;
-    std::vector<uint8_t> d = leArquivoHost(caminho);
+    // lido com a trava do arquivo, como quem escreve: nunca no meio de uma escrita
+    std::vector<uint8_t> d;
+    int fd = open(caminho.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return w;
+    flock(fd, LOCK_SH);
+    uint8_t bloco[65536];
+    for (ssize_t n; (n = read(fd, bloco, sizeof bloco)) > 0;) d.insert(d.end(), bloco, bloco + n);
+    close(fd);
     if (d.size() < 44) return w;
     auto le32 = [&](size_t p) { return d[p] | d[p + 1] << 8 | d[p + 2] << 16 | static_cast<uint32_t>(d[p + 3]) << 24; };
     auto le16 = [&](size_t p) { return static_cast<uint16_t>(d[p] | d[p + 1] << 8); };

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Instala o que falta, constrói e passa toda a bateria de testes: uma vez na
-# construção normal e outra com AddressSanitizer e UndefinedBehaviorSanitizer.
+# construção normal e outra com AddressSanitizer e UndefinedBehaviorSanitizer;
+# no meio, os alvos de fuzz construídos com o clang (que confere também a
+# conversão de double para inteiro) rodam um número fixo de entradas cada.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./instala.sh testes
@@ -10,6 +12,12 @@ echo "== construção normal"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$nucleos"
 (cd build && ctest --output-on-failure -j"$nucleos" --timeout 300)
+
+echo "== alvos de fuzz (clang)"
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSINTONIZA_FUZZ=ON \
+  -DSINTONIZA_TESTES=OFF -DSINTONIZA_BENCH=OFF >/dev/null
+cmake --build build-fuzz -j"$nucleos" --target fuzz
+(cd build-fuzz && ctest --output-on-failure -j"$nucleos" --timeout 300)
 
 echo "== construção com sanitizadores"
 cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSINTONIZA_SANITIZE=ON -DSINTONIZA_BENCH=OFF >/dev/null

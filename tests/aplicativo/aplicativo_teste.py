@@ -80,9 +80,10 @@ class Ambiente:
         return [SINTONIZA, "--console=texto", f"--audio=arquivo:{self.wav}", f"--raiz={self.raiz}",
                 f"--registro={self.registro}"]
 
-    def roda(self, entrada, tempo=120):
-        """Roda com a frente texto; devolve (código, saída em texto)."""
-        r = subprocess.run(self.argumentos(), input=entrada.encode("utf-8"), stdout=subprocess.PIPE,
+    def roda(self, entrada, tempo=120, antes=()):
+        """Roda com a frente texto (depois do comando `antes`, como unshare);
+        devolve (código, saída em texto)."""
+        r = subprocess.run([*antes, *self.argumentos()], input=entrada.encode("utf-8"), stdout=subprocess.PIPE,
                            stderr=subprocess.STDOUT, env=self.ambiente(), timeout=tempo)
         return r.returncode, r.stdout.decode("utf-8", "replace")
 
@@ -111,6 +112,19 @@ class Ambiente:
             self.servidor.kill()
             self.servidor.wait()
         shutil.rmtree(self.tmp, ignore_errors=True)
+
+
+def sem_rede():
+    """O comando que roda um programa num namespace de rede próprio, sem
+    interface nenhuma (nem a de laço): nada sai da máquina, nem uma consulta
+    DNS. None quando o sistema não deixa criar um."""
+    for comando in (["unshare", "-n"], ["unshare", "-rn"]):
+        try:
+            if subprocess.run([*comando, "true"], stderr=subprocess.DEVNULL).returncode == 0:
+                return comando
+        except FileNotFoundError:
+            return None
+    return None
 
 
 def filhos(pid):
@@ -345,11 +359,16 @@ class AplicativoSemServidor(unittest.TestCase):
             amb.fecha()
 
     def test_sem_configuracao_vai_ao_diretorio_aberto(self):
-        # sem Ouvira.ini o programa procura no diretório aberto (aqui, sem rede: diz e pede outra pesquisa)
+        # sem Ouvira.ini o programa procura no diretório aberto; num namespace de
+        # rede próprio a consulta não sai da máquina e falha sempre: diz e pede
+        # outra pesquisa
+        isolado = sem_rede()
+        if isolado is None:
+            self.skipTest("sem namespace de rede próprio (unshare), a pesquisa iria à rede de verdade")
         amb = Ambiente(sem_servidor=True)
         try:
             os.remove(os.path.join(amb.config, "Ouvira", "Ouvira.ini"))
-            codigo, saida = amb.roda("samba\n\n")
+            codigo, saida = amb.roda("samba\n\n", antes=isolado)
             self.assertEqual(codigo, 0, saida)
             self.assertIn("Não foi possível consultar o diretório de rádios.", saida)
             self.assertEqual(saida.count("Entre com os dados para a pesquisa de rádios:"), 2, saida)

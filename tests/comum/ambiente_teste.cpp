@@ -22,7 +22,7 @@ void apagaCasa() {
 struct AmbienteTeste {
     AmbienteTeste() {
         // um teste iniciado por outro (um teste de morte, um programa de
-        // teste filho) fica com a casa do pai, que a apaga
+        // teste filho) fica com a casa do pai, que a apaga (ambiente_teste.h)
         const char* herdada = std::getenv("SINTONIZA_TESTE_CASA");
         if (herdada && *herdada) return;
         std::error_code e;
@@ -34,6 +34,7 @@ struct AmbienteTeste {
         casa = modelo;
         dono = getpid();
         setenv("SINTONIZA_TESTE_CASA", casa.c_str(), 1);
+        setenv("SINTONIZA_TESTE_DONO", std::to_string(dono).c_str(), 1);
         setenv("HOME", casa.c_str(), 1);
         setenv("XDG_CONFIG_HOME", (casa + "/.config").c_str(), 1);
         setenv("XDG_DATA_HOME", (casa + "/.local/share").c_str(), 1);

@@ -377,6 +377,56 @@ class AplicativoSemServidor(unittest.TestCase):
             amb.fecha()
 
 
+def sons_da_hora(h):
+    """Os sons da hora como a voz gravada a diz (os números vão em "palavra:")."""
+    sons = ["_hora" if h.tm_hour < 2 else "_horas"]
+    if h.tm_min:
+        sons.append("_minuto" if h.tm_min < 2 else "_minutos")
+    return sons
+
+
+def sons_da_data(h):
+    dias = ["_Segunda", "_Terca", "_Quarta", "_Quinta", "_Sexta", "_Sabado", "_Domingo"]  # tm_wday: 0 = segunda
+    meses = ["Janeiro", "Fevereiro", "Marco", "Abril", "Maio", "Junho", "Julho", "Agosto", "Setembro", "Outubro",
+             "Novembro", "Dezembro"]
+    sons = [dias[h.tm_wday]] + (["_primeir"] if h.tm_mday == 1 else [])
+    sons += ["_de", "_" + meses[h.tm_mon - 1][:7], "_de"] + (["_e"] if h.tm_year > 2000 else [])
+    return sons
+
+
+class PerguntaDaPesquisa(unittest.TestCase):
+    """As teclas da pergunta da pesquisa que o README promete: Esc termina o
+    programa como a linha vazia; F8 e Ctrl+F8 dizem a hora e a data e a
+    pergunta continua."""
+
+    CASOS = [
+        # nome, o que se digita, os sons ditos depois da pergunta
+        ("esc_termina", ESC, lambda: []),
+        ("linha_vazia_termina", "\n", lambda: []),
+        ("f8_diz_a_hora", "\x1b[19~" + ESC, lambda: sons_da_hora(time.localtime())),
+        ("ctrl_f8_diz_a_data", "\x1b[19;5~" + ESC, lambda: sons_da_data(time.localtime())),
+    ]
+
+    def test_teclas(self):
+        for nome, entrada, sons in self.CASOS:
+            with self.subTest(nome):
+                amb = Ambiente(sem_servidor=True)
+                try:
+                    antes = sons()
+                    codigo, saida = amb.roda(entrada, tempo=60)
+                    self.assertEqual(codigo, 0, saida)
+                    self.assertEqual(saida.count("Entre com os dados para a pesquisa de rádios:"), 1, saida)
+                    self.assertIn("Até logo.", saida)
+                    linhas = amb.registro_linhas()
+                    pergunta = max(i for i, l in enumerate(linhas) if "ENTRE_COM_OS_DADOS" in l)
+                    fim = next(i for i, l in enumerate(linhas) if l == "escreve: Até logo.")
+                    ditos = [l[5:] for l in linhas[pergunta + 1:fim] if l.startswith("som: ")]
+                    # a hora pode virar no meio: vale a de antes ou a de depois
+                    self.assertIn(ditos, (antes, sons()), "\n".join(linhas))
+                finally:
+                    amb.fecha()
+
+
 if __name__ == "__main__":
     SINTONIZA = os.path.abspath(sys.argv[1])
     REPO = os.path.abspath(sys.argv[2])

@@ -46,7 +46,8 @@ class Ambiente:
                 self.servidor = subprocess.Popen(
                     [sys.executable, os.path.join(REPO, "demo", "servidor.py"), "--pasta",
                      os.path.join(REPO, "demo", "site"), "--certificado", os.path.join(cert, "servidor.pem"),
-                     "--chave", os.path.join(cert, "servidor.key")], stdout=f)
+                     "--chave", os.path.join(cert, "servidor.key")], stdout=f,
+                    env=dict(os.environ, TMPDIR=self.tmp))  # morto, não apaga as partes HLS que fez em TMPDIR
             for _ in range(100):
                 if os.path.getsize(saida) > 0:
                     break

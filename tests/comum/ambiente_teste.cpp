@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -38,6 +39,10 @@ struct AmbienteTeste {
         setenv("HOME", casa.c_str(), 1);
         setenv("XDG_CONFIG_HOME", (casa + "/.config").c_str(), 1);
         setenv("XDG_DATA_HOME", (casa + "/.local/share").c_str(), 1);
+        // a pasta dos soquetes e do que vive só enquanto a sessão vive (o
+        // PulseAudio a cria em /tmp quando ela falta)
+        std::string run = casa + "/run";
+        if (mkdir(run.c_str(), 0700) == 0) setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
         std::atexit(apagaCasa);
     }
 } ambiente;

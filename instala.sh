@@ -29,6 +29,8 @@ PACOTES_TESTES=(
   playerctl libglib2.0-bin
   # um brltty particular com a linha virtual (tests/braille)
   brltty
+  # o testa.sh roda os testes num namespace de rede próprio (ip liga o laço)
+  iproute2
 )
 # para construir e conferir o pacote Debian (pacote/constroi-deb.sh)
 PACOTES_PACOTE=(

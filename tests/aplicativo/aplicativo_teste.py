@@ -46,7 +46,8 @@ class Ambiente:
                 self.servidor = subprocess.Popen(
                     [sys.executable, os.path.join(REPO, "demo", "servidor.py"), "--pasta",
                      os.path.join(REPO, "demo", "site"), "--certificado", os.path.join(cert, "servidor.pem"),
-                     "--chave", os.path.join(cert, "servidor.key")], stdout=f)
+                     "--chave", os.path.join(cert, "servidor.key")], stdout=f,
+                    env=dict(os.environ, TMPDIR=self.tmp))  # morto, não apaga as partes HLS que fez em TMPDIR
             for _ in range(100):
                 if os.path.getsize(saida) > 0:
                     break
@@ -80,9 +81,10 @@ class Ambiente:
         return [SINTONIZA, "--console=texto", f"--audio=arquivo:{self.wav}", f"--raiz={self.raiz}",
                 f"--registro={self.registro}"]
 
-    def roda(self, entrada, tempo=120):
-        """Roda com a frente texto; devolve (código, saída em texto)."""
-        r = subprocess.run(self.argumentos(), input=entrada.encode("utf-8"), stdout=subprocess.PIPE,
+    def roda(self, entrada, tempo=120, antes=()):
+        """Roda com a frente texto (depois do comando `antes`, como unshare);
+        devolve (código, saída em texto)."""
+        r = subprocess.run([*antes, *self.argumentos()], input=entrada.encode("utf-8"), stdout=subprocess.PIPE,
                            stderr=subprocess.STDOUT, env=self.ambiente(), timeout=tempo)
         return r.returncode, r.stdout.decode("utf-8", "replace")
 
@@ -111,6 +113,19 @@ class Ambiente:
             self.servidor.kill()
             self.servidor.wait()
         shutil.rmtree(self.tmp, ignore_errors=True)
+
+
+def sem_rede():
+    """O comando que roda um programa num namespace de rede próprio, sem
+    interface nenhuma (nem a de laço): nada sai da máquina, nem uma consulta
+    DNS. None quando o sistema não deixa criar um."""
+    for comando in (["unshare", "-n"], ["unshare", "-rn"]):
+        try:
+            if subprocess.run([*comando, "true"], stderr=subprocess.DEVNULL).returncode == 0:
+                return comando
+        except FileNotFoundError:
+            return None
+    return None
 
 
 def filhos(pid):
@@ -345,17 +360,72 @@ class AplicativoSemServidor(unittest.TestCase):
             amb.fecha()
 
     def test_sem_configuracao_vai_ao_diretorio_aberto(self):
-        # sem Ouvira.ini o programa procura no diretório aberto (aqui, sem rede: diz e pede outra pesquisa)
+        # sem Ouvira.ini o programa procura no diretório aberto; num namespace de
+        # rede próprio a consulta não sai da máquina e falha sempre: diz e pede
+        # outra pesquisa
+        isolado = sem_rede()
+        if isolado is None:
+            self.skipTest("sem namespace de rede próprio (unshare), a pesquisa iria à rede de verdade")
         amb = Ambiente(sem_servidor=True)
         try:
             os.remove(os.path.join(amb.config, "Ouvira", "Ouvira.ini"))
-            codigo, saida = amb.roda("samba\n\n")
+            codigo, saida = amb.roda("samba\n\n", antes=isolado)
             self.assertEqual(codigo, 0, saida)
             self.assertIn("Não foi possível consultar o diretório de rádios.", saida)
             self.assertEqual(saida.count("Entre com os dados para a pesquisa de rádios:"), 2, saida)
             self.assertIn("Até logo.", saida)
         finally:
             amb.fecha()
+
+
+def sons_da_hora(h):
+    """Os sons da hora como a voz gravada a diz (os números vão em "palavra:")."""
+    sons = ["_hora" if h.tm_hour < 2 else "_horas"]
+    if h.tm_min:
+        sons.append("_minuto" if h.tm_min < 2 else "_minutos")
+    return sons
+
+
+def sons_da_data(h):
+    dias = ["_Segunda", "_Terca", "_Quarta", "_Quinta", "_Sexta", "_Sabado", "_Domingo"]  # tm_wday: 0 = segunda
+    meses = ["Janeiro", "Fevereiro", "Marco", "Abril", "Maio", "Junho", "Julho", "Agosto", "Setembro", "Outubro",
+             "Novembro", "Dezembro"]
+    sons = [dias[h.tm_wday]] + (["_primeir"] if h.tm_mday == 1 else [])
+    sons += ["_de", "_" + meses[h.tm_mon - 1][:7], "_de"] + (["_e"] if h.tm_year > 2000 else [])
+    return sons
+
+
+class PerguntaDaPesquisa(unittest.TestCase):
+    """As teclas da pergunta da pesquisa que o README promete: Esc termina o
+    programa como a linha vazia; F8 e Ctrl+F8 dizem a hora e a data e a
+    pergunta continua."""
+
+    CASOS = [
+        # nome, o que se digita, os sons ditos depois da pergunta
+        ("esc_termina", ESC, lambda: []),
+        ("linha_vazia_termina", "\n", lambda: []),
+        ("f8_diz_a_hora", "\x1b[19~" + ESC, lambda: sons_da_hora(time.localtime())),
+        ("ctrl_f8_diz_a_data", "\x1b[19;5~" + ESC, lambda: sons_da_data(time.localtime())),
+    ]
+
+    def test_teclas(self):
+        for nome, entrada, sons in self.CASOS:
+            with self.subTest(nome):
+                amb = Ambiente(sem_servidor=True)
+                try:
+                    antes = sons()
+                    codigo, saida = amb.roda(entrada, tempo=60)
+                    self.assertEqual(codigo, 0, saida)
+                    self.assertEqual(saida.count("Entre com os dados para a pesquisa de rádios:"), 1, saida)
+                    self.assertIn("Até logo.", saida)
+                    linhas = amb.registro_linhas()
+                    pergunta = max(i for i, l in enumerate(linhas) if "ENTRE_COM_OS_DADOS" in l)
+                    fim = next(i for i, l in enumerate(linhas) if l == "escreve: Até logo.")
+                    ditos = [l[5:] for l in linhas[pergunta + 1:fim] if l.startswith("som: ")]
+                    # a hora pode virar no meio: vale a de antes ou a de depois
+                    self.assertIn(ditos, (antes, sons()), "\n".join(linhas))
+                finally:
+                    amb.fecha()
 
 
 if __name__ == "__main__":

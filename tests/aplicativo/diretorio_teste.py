@@ -7,13 +7,17 @@ com a frente texto.
 
   diretorio_teste.py SINTONIZA RAIZ_DO_REPOSITORIO [nome do caso...]
 """
+import http.server
 import json
 import os
+import random
 import shutil
 import socket
+import ssl
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 
@@ -270,6 +274,123 @@ class Servidores(Caso):
         self.assertIn("Não foi possível consultar o diretório de rádios. Verifique sua conexão com a internet.",
                       saida)
         self.assertFalse(os.path.exists(os.path.join(self.raiz, "sintoniza", "temp", "radios.info")))
+
+
+class DiretorioDoTeste(http.server.ThreadingHTTPServer):
+    """Um diretório aberto feito pelo teste (HTTPS em 127.0.0.1), que não
+    obedece ao limite pedido: cada busca pelo nome e cada busca pela etiqueta
+    devolvem 150 rádios suas, fora de ordem; o endereço de cliques goteja um
+    byte por segundo por no máximo 60 s, desde o começo ou depois dos
+    cabeçalhos (goteja_o_corpo)."""
+
+    daemon_threads = True
+    POR_BUSCA = 150
+
+    def __init__(self, cert):
+        super().__init__(("127.0.0.1", 0), AtendenteDoTeste)
+        contexto = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        contexto.load_cert_chain(os.path.join(cert, "servidor.pem"), os.path.join(cert, "servidor.key"))
+        self.socket = contexto.wrap_socket(self.socket, server_side=True)
+        self.pedidos = []
+        self.fim = threading.Event()
+        self.goteja_o_corpo = False
+        sorteio = random.Random(26)
+        cliques = sorteio.sample(range(1, 100000), 2 * self.POR_BUSCA)
+        self.estacoes = {
+            chave: [{"stationuuid": f"{chave}-{i}", "name": f"Rádio {chave} {i} samba", "tags": "samba",
+                     "url_resolved": f"http://127.0.0.1:9/{chave}-{i}", "state": "Bahia", "country": "Brazil",
+                     "countrycode": "BR", "codec": "MP3", "bitrate": 128, "lastcheckok": 1,
+                     "clickcount": cliques[i + (self.POR_BUSCA if chave == "tag" else 0)], "votes": 0}
+                    for i in range(self.POR_BUSCA)]
+            for chave in ("name", "tag")}
+        threading.Thread(target=self.serve_forever, daemon=True).start()
+
+    def url(self):
+        return f"https://127.0.0.1:{self.server_address[1]}"
+
+    def para(self):
+        self.fim.set()
+        self.shutdown()
+        self.server_close()
+
+
+class AtendenteDoTeste(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.0"
+
+    def log_message(self, *args):
+        pass
+
+    def do_GET(self):
+        srv = self.server
+        srv.pedidos.append(self.path)
+        if self.path.startswith("/json/url/"):
+            # o clique: um byte por segundo, sem fim à vista
+            cabecalhos = b"HTTP/1.0 200 OK\r\nContent-Type: application/json\r\n\r\n"
+            resposta = b'{"ok": true, "message": "' + b"x" * 200
+            if srv.goteja_o_corpo:
+                self.wfile.write(cabecalhos)
+            else:
+                resposta = cabecalhos + resposta
+            for i in range(60):
+                try:
+                    self.wfile.write(resposta[i:i + 1])
+                    self.wfile.flush()
+                except OSError:
+                    return
+                if srv.fim.wait(1):
+                    return
+            return
+        chave = "name" if "name=" in self.path else "tag"
+        achadas = list(srv.estacoes[chave])
+        random.Random(len(srv.pedidos)).shuffle(achadas)
+        corpo = json.dumps(achadas, ensure_ascii=False).encode("utf-8")
+        self.send_response(200)
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Length", str(len(corpo)))
+        self.end_headers()
+        self.wfile.write(corpo)
+
+
+class Limites(Caso):
+    """Os limites do diretório aberto que o README promete: 100 rádios por
+    pesquisa, as mais ouvidas primeiro; o clique de uma rádio tocada espera no
+    máximo 3 s."""
+
+    def setUp(self):
+        super().setUp()
+        self.diretorio = DiretorioDoTeste(self.cert)
+        self.addCleanup(self.diretorio.para)
+        self.configura(self.diretorio.url())
+
+    def test_no_maximo_cem_radios_as_mais_ouvidas(self):
+        codigo, saida = self.roda("samba\nn\n")
+        self.assertEqual(codigo, 0, saida)
+        todas = self.diretorio.estacoes["name"] + self.diretorio.estacoes["tag"]
+        mais_ouvidas = sorted(todas, key=lambda e: e["clickcount"], reverse=True)[:100]
+        self.assertEqual([e[0] for e in self.estacoes(self.relatorio())], [e["name"] for e in mais_ouvidas])
+        self.assertIn("100 resultados encontrados", saida)
+
+    def test_clique_que_goteja_espera_no_maximo_3_s(self):
+        self.roda("samba\nn\n")
+        endereco = self.estacoes(self.relatorio())[0][4]
+        with open(os.path.join(self.tmp, "toca.cmd"), "w") as f:
+            f.write(f'toca "{endereco}" &\nescreve "depois do clique"\n')
+        rotix = os.path.join(os.path.dirname(SINTONIZA), "rotix")
+        env = dict(os.environ, HOME=self.tmp, XDG_CONFIG_HOME=self.config, XDG_CACHE_HOME=os.path.join(self.tmp, "cache"),
+                   SSL_CERT_FILE=os.path.join(self.cert, "ac.pem"))
+        env.pop("DISPLAY", None)
+        for goteja_o_corpo in (False, True):
+            with self.subTest("o corpo goteja" if goteja_o_corpo else "tudo goteja"):
+                self.diretorio.goteja_o_corpo = goteja_o_corpo
+                antes = len(self.diretorio.pedidos)
+                inicio = time.monotonic()
+                # o servidor goteja por 60 s: um clique sem prazo passaria de 30 s
+                r = subprocess.run([rotix, "--console=texto", "--audio=nulo", f"--raiz={self.raiz}",
+                                    os.path.join(self.tmp, "toca.cmd")], env=env, stdout=subprocess.PIPE, timeout=120)
+                duracao = time.monotonic() - inicio
+                self.assertIn("/json/url/", " ".join(self.diretorio.pedidos[antes:]), "o clique foi pedido")
+                self.assertIn("depois do clique", r.stdout.decode("utf-8", "replace"))
+                self.assertLess(duracao, 30, "o clique esperou mais do que o prazo de 3 s")
 
 
 if __name__ == "__main__":

@@ -62,7 +62,8 @@ class Ambiente:
         saida = os.path.join(self.tmp, f"porta-{len(os.listdir(self.tmp))}")
         with open(saida, "w") as f:
             p = subprocess.Popen([sys.executable, *comando, "--certificado", os.path.join(cert, "servidor.pem"),
-                                  "--chave", os.path.join(cert, "servidor.key")], stdout=f)
+                                  "--chave", os.path.join(cert, "servidor.key")], stdout=f,
+                                 env=dict(os.environ, TMPDIR=self.tmp))  # morto, não apaga o que fez em TMPDIR
         caso.addCleanup(p.wait)
         caso.addCleanup(p.kill)
         for _ in range(200):

@@ -64,7 +64,7 @@ void escreve(const std::string& caminho, const std::string& texto, bool executav
 
 // Configurações próprias deste processo (os testes rodam em paralelo).
 std::string pastaConfigTeste() {
-    std::string base = ::testing::TempDir() + "dialogo_config_" + std::to_string(getpid());
+    std::string base = std::string(std::getenv("HOME")) + "/dialogo_config";  // a casa do teste, apagada no fim
     setenv("XDG_CONFIG_HOME", base.c_str(), 1);
     std::string p = base + "/Ouvira";
     if (std::system(("mkdir -p '" + p + "'").c_str()) != 0) ADD_FAILURE() << p;

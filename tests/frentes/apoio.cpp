@@ -340,22 +340,26 @@ bool tiraFoco(const std::string& display) {
 
 ServidorTmux::ServidorTmux() {
     static int contador = 0;
-    soquete_ = "sintoniza-teste-" + std::to_string(getpid()) + "-" + std::to_string(++contador);
+    // o soquete na pasta temporária do teste (apagada no fim), não em /tmp/tmux-UID
+    soquete_ = pastaTemporaria() + "/tmux-" + std::to_string(++contador);
     std::ofstream conf(pastaTemporaria() + "/tmux.conf");
     conf << "set -g status off\nset -g remain-on-exit on\nset -g default-terminal screen\n";
 }
 
-ServidorTmux::~ServidorTmux() { tmux({"kill-server"}); }
+ServidorTmux::~ServidorTmux() {
+    tmux({"kill-server"});
+    std::remove(soquete_.c_str());  // o tmux não apaga o soquete ao sair
+}
 
 std::vector<std::string> ServidorTmux::tmux(const std::vector<std::string>& args) {
-    std::vector<std::string> a = {"tmux", "-L", soquete_, "-f", pastaTemporaria() + "/tmux.conf"};
+    std::vector<std::string> a = {"tmux", "-S", soquete_, "-f", pastaTemporaria() + "/tmux.conf"};
     a.insert(a.end(), args.begin(), args.end());
     return linhasDe(executa(a));
 }
 
 bool ServidorTmux::sessao(int colunas, int linhas, const std::string& comando) {
     int st = 0;
-    std::vector<std::string> a = {"tmux", "-L", soquete_, "-f", pastaTemporaria() + "/tmux.conf", "new-session",
+    std::vector<std::string> a = {"tmux", "-S", soquete_, "-f", pastaTemporaria() + "/tmux.conf", "new-session",
                                   "-d", "-s", "t", "-x", std::to_string(colunas), "-y", std::to_string(linhas),
                                   comando};
     executa(a, &st);

@@ -32,7 +32,7 @@ class Demo:
             self.servidor = subprocess.Popen(
                 [sys.executable, os.path.join(REPO, "demo", "servidor.py"), "--pasta", os.path.join(REPO, "demo", "site"),
                  "--certificado", os.path.join(cert, "servidor.pem"), "--chave", os.path.join(cert, "servidor.key")],
-                stdout=f)
+                stdout=f, env=dict(os.environ, TMPDIR=self.tmp))  # as partes HLS dele ficam na pasta do caso
         for _ in range(100):
             if os.path.getsize(saida) > 0:
                 break

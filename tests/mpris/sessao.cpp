@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "tests/comum/ambiente_teste.h"
+
 int relancaNaSessaoDbus(int argc, char** argv) {
     if (!std::getenv("SINTONIZA_SESSAO_DBUS")) {
         setenv("SINTONIZA_SESSAO_DBUS", "1", 1);
@@ -17,6 +19,7 @@ int relancaNaSessaoDbus(int argc, char** argv) {
         std::vector<char*> a = {const_cast<char*>("dbus-run-session"), const_cast<char*>("--"), eu};
         for (int i = 1; i < argc; ++i) a.push_back(argv[i]);
         a.push_back(nullptr);
+        soltaCasaDoTeste();  // o programa relançado faz a dele
         execvp(a[0], a.data());
         std::perror("dbus-run-session");
         return 127;

@@ -55,8 +55,9 @@ class Pacote(unittest.TestCase):
 
     def constroi(self):
         saida = os.path.join(self.tmp, "deb")
+        # o lintian deixa um arquivo temporário seu em TMPDIR: o da pasta do caso
         codigo, out, err = roda([os.path.join(REPO, "pacote", "constroi-deb.sh"), "--construcao", CONSTRUCAO,
-                                 "--saida", saida])
+                                 "--saida", saida], env=dict(os.environ, TMPDIR=self.tmp))
         self.assertEqual(codigo, 0, out + err)
         deb = out.strip().splitlines()[-1]
         self.assertTrue(os.path.basename(deb).startswith("sintoniza_") and deb.endswith("_amd64.deb"), deb)

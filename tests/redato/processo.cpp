@@ -121,6 +121,10 @@ std::vector<std::string> ProgramaTexto::desdeAMarca(const std::string& prefixo) 
 int ProgramaTexto::termina(int ms) {
     if (entrada_ >= 0) close(entrada_);
     entrada_ = -1;
+    return espera(ms);
+}
+
+int ProgramaTexto::espera(int ms) {
     for (int t = 0; t <= ms && status_ < 0; t += 10) {
         int st;
         if (waitpid(pid_, &st, WNOHANG) == pid_) status_ = st;

@@ -25,6 +25,8 @@ public:
     std::vector<std::string> registro();
     // Fecha a entrada e espera o fim; o estado do waitpid (-1 quando não terminou).
     int termina(int ms = 10000);
+    // Espera o fim com a entrada ainda aberta (o programa sai sozinho).
+    int espera(int ms = 10000);
     pid_t pid() const { return pid_; }
 
 private:

@@ -13,14 +13,19 @@
 #   roda_script.sh ROTIX NOME.casos   vários casos num arquivo: "### nome estado"
 #                                     abre um caso; as linhas até "---" são o
 #                                     script; dali até o próximo "###", a saída
+#                                     (um arquivo sem caso, ou um caso sem "---",
+#                                     é uma falha)
 set -u
 rotix=$1
 arquivo=$2
+case "$rotix" in /*) ;; *) rotix=$PWD/$rotix ;; esac
+case "$arquivo" in /*) ;; *) arquivo=$PWD/$arquivo ;; esac
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 unset DISPLAY  # sem tela gráfica: o título esperado é o do próprio console
 export HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/config" XDG_DATA_HOME="$tmp/dados"
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
+cd "$tmp"  # o que um script escreve na pasta atual fica aqui, não nas fontes
 falhas=0
 
 # roda_um NOME SCRIPT ESPERADO ESTADO ENTRADA PARAMETROS [FALA] [EVENTOS]
@@ -83,14 +88,25 @@ case "$arquivo" in
             printf "" > (base ".cmd"); printf "" > (base ".esperado")
             next
         }
-        n && parte == "cmd" && /^---$/ { parte = "esperado"; next }
+        n && parte == "cmd" && /^---$/ { parte = "esperado"; printf "" > (base ".separado"); close(base ".separado"); next }
         n { print > (base "." parte) }
         END { fecha() }' "$arquivo"
+    casos=0
     for script in "$tmp"/casos/*.cmd; do
         [ -e "$script" ] || continue
+        casos=$((casos + 1))
         b=${script%.cmd}
+        if [ ! -e "$b.separado" ]; then
+            echo "FALHOU $(cat "$b.nome"): o caso não tem a linha \"---\" antes da saída esperada"
+            falhas=$((falhas + 1))
+            continue
+        fi
         roda_um "$(cat "$b.nome")" "$script" "$b.esperado" "$(cat "$b.estado")" /dev/null ""
     done
+    if [ "$casos" -eq 0 ]; then
+        echo "FALHOU: nenhum caso (\"### nome estado\") em $arquivo"
+        falhas=$((falhas + 1))
+    fi
     ;;
 *)
     echo "arquivo de teste desconhecido: $arquivo"; exit 2 ;;

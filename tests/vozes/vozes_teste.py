@@ -106,7 +106,8 @@ class Caso:
     def servidor(self):
         self.pasta_servidor = os.path.join(self.tmp, "spd")
         r = subprocess.run([os.path.join(PASTA, "servidor_fala.sh"), "inicia", self.pasta_servidor],
-                           capture_output=True, text=True, check=True)
+                           capture_output=True, text=True, check=True,
+                           env=dict(os.environ, XDG_RUNTIME_DIR=self.runtime()))
         self.endereco = r.stdout.strip()
         return self.endereco
 
@@ -126,7 +127,14 @@ class Caso:
             env.pop(k, None)
         if self.endereco:
             env["SPEECHD_ADDRESS"] = self.endereco
+        # o PulseAudio do speech-dispatcher faz a sua pasta em /tmp quando esta falta
+        env["XDG_RUNTIME_DIR"] = self.runtime()
         return env
+
+    def runtime(self):
+        pasta = os.path.join(self.tmp, "run")
+        os.makedirs(pasta, mode=0o700, exist_ok=True)
+        return pasta
 
     def escreve_script(self, linhas):
         script = os.path.join(self.tmp, "t.cmd")
@@ -157,7 +165,8 @@ class Caso:
         soquete = os.path.join(self.tmp, "tmux")
         saiu = os.path.join(self.tmp, "saiu")
         env = self.ambiente()
-        variaveis = " ".join(f"{k}='{env[k]}'" for k in ("HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "SPEECHD_ADDRESS")
+        variaveis = " ".join(f"{k}='{env[k]}'" for k in ("HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR",
+                                                          "SPEECHD_ADDRESS")
                              if k in env)
         comando = (f"env {variaveis} TERM=xterm {' '.join(self.argumentos('terminal'))} {self.escreve_script(linhas)}"
                    f"; echo $? > {saiu}; sleep 60")

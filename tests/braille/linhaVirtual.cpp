@@ -1,5 +1,6 @@
 // O brltty particular com a linha virtual, e o programa com a entrada por um cano.
 #include "linhaVirtual.h"
+#include "tests/comum/porta_teste.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -35,17 +36,7 @@ bool portaLivre(int porta) {
     return ok;
 }
 
-int portaQualquer() {
-    int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t n = sizeof a;
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-    close(s);
-    return ntohs(a.sin_port);
-}
+int portaQualquer() { return portaLivreLocal(); }
 
 int conecta(int porta) {
     int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -1,4 +1,5 @@
 #include "tests/midia/apoio.h"
+#include "tests/comum/porta_teste.h"
 
 #include <fcntl.h>
 #include <gst/gst.h>
@@ -143,17 +144,7 @@ std::string enderecoRadio(const std::string& caminho) {
     return "http://127.0.0.1:" + std::to_string(portaRadio()) + caminho;
 }
 
-int portaFechada() {
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t n = sizeof a;
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-    close(s);
-    return ntohs(a.sin_port);
-}
+int portaFechada() { return portaLivreLocal(); }
 
 void bombeia(int ms) {
     int64_t fim = g_get_monotonic_time() / 1000 + ms;

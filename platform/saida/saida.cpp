@@ -43,6 +43,7 @@ void aoSinalTermino(int sinal) {
 constexpr auto prazoParaSair = std::chrono::milliseconds(500);
 constexpr auto prazoDasRotinas = std::chrono::milliseconds(350);
 std::atomic<bool> saindo{false};
+std::atomic<void (*)()> rotinaForcada{nullptr};
 
 void vigiaSinais() {
     char c;
@@ -56,6 +57,7 @@ void vigiaSinais() {
                 std::thread([] {
                     std::this_thread::sleep_for(prazoParaSair);
                     if (saindo) std::this_thread::sleep_for(prazoDasRotinas);
+                    if (auto r = rotinaForcada.load()) r();
                     std::_Exit(128 + sinalRecebido);
                 }).detach();
             }
@@ -74,6 +76,7 @@ void defineCodigoSaida(int c) { codigo = c; }
 int codigoSaida() { return codigo; }
 
 void saidaComecou() { saindo = true; }
+void aoSairForcado(void (*rotina)()) { rotinaForcada = rotina; }
 
 void encerraProcesso() {
     saindo = true;

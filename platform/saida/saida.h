@@ -13,6 +13,10 @@ int codigoSaida();
 // A linha principal começou a sair: depois de um sinal de término, o que ela
 // ainda faz tem um pouco mais de prazo antes de o processo terminar à força.
 void saidaComecou();
+// Chamada por outra linha quando o processo termina à força (a linha principal
+// presa depois de um sinal), logo antes de sair: só o que é seguro assim, como
+// devolver o terminal ao modo em que estava. Uma só; nullptr tira.
+void aoSairForcado(void (*rotina)());
 
 // Os sinais de término postam msgSair (instalado uma vez): a linha principal
 // termina na próxima drenagem de mensagens.

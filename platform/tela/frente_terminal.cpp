@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "platform/registro/registro.h"
+#include "platform/saida/saida.h"
 #include "platform/relogio/relogio.h"
 #include "platform/tela/decodificador.h"
 #include "platform/tela/frente.h"
@@ -324,6 +325,8 @@ public:
         fdAcorda = acordador_[1];
         terminalAtivo = 1;
         redesenhar = 0;
+        // terminado à força, o processo ainda devolve o terminal como o achou
+        aoSairForcado(restauraTerminal);
         instala(SIGWINCH, aoMudarTamanho, SA_RESTART);
         instala(SIGTSTP, aoSuspender, SA_RESTART);
         for (int s : sinaisFatais) instala(s, aoFatal, SA_RESETHAND);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "console/OvCrt.h"
 #include "console/ovAmplia.h"
@@ -62,7 +63,7 @@ int main(int argc, char** argv) {
     std::string modo = p.empty() ? "padrao" : p[0];
     if (p.size() > 1) arquivoSaida = p[1];
     aoTerminar([] { anota("fim"); });
-    if (modo == "padrao" || modo == "lupa" || modo == "queda") desenhaPadrao();
+    if (modo == "padrao" || modo == "lupa" || modo == "queda" || modo == "presa") desenhaPadrao();
     else iniciaJanela();
     if (modo == "lupa") {
         // fator 4: 20 caracteres; a posição 30 põe o início em 10 e o "S" (posição 29) na cor do cursor
@@ -71,6 +72,9 @@ int main(int argc, char** argv) {
         ampliacaoMostra("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ", 30, linhaCursor());
     }
     anota("pronto " + std::to_string(getpid()));
+    // a linha principal presa numa conta: nunca drena a fila de mensagens
+    if (modo == "presa")
+        for (;;) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     for (;;) {
         uint8_t c = leTecla();
         anota(std::to_string(c) + " " + std::to_string(modificadoresAtuais()));

@@ -192,6 +192,28 @@ TEST_F(TerminalReal, SinaisTerminamPeloFechaJanelaERestauramOTerminal) {
     }
 }
 
+// Com a linha principal presa, o sinal termina o processo à força, e ainda assim
+// o terminal volta ao modo em que estava.
+TEST_F(TerminalReal, SinalComALinhaPrincipalPresaDevolveOTerminal) {
+    std::string antes = pastaTemporaria() + "/stty-antes-presa", depois = pastaTemporaria() + "/stty-depois-presa";
+    std::remove(antes.c_str());
+    std::remove(depois.c_str());
+    ASSERT_TRUE(tmux.sessao(80, 25, "stty -g > " + antes + "; env -u COLORTERM " + programa +
+                                        " --console=terminal presa " + saida + "; echo ESTADO $?; stty -g > " + depois +
+                                        "; sleep 30"));
+    ASSERT_TRUE(pronto());
+    int pid = 0;
+    for (const auto& l : linhasDe(leArquivo(saida)))
+        if (l.rfind("pronto ", 0) == 0) pid = std::atoi(l.c_str() + 7);
+    ASSERT_GT(pid, 0);
+    executa({"kill", "-TERM", std::to_string(pid)});
+    ASSERT_TRUE(aguarda([&] { return !leArquivo(depois).empty(); }));
+    EXPECT_EQ(leArquivo(antes), leArquivo(depois)) << "o modo do terminal voltou";
+    std::vector<std::string> tela = tmux.tmux({"capture-pane", "-p", "-t", "t"});
+    EXPECT_TRUE(std::any_of(tela.begin(), tela.end(), [](const std::string& l) { return aparado(l) == "ESTADO 143"; }));
+    EXPECT_EQ(tmux.formato("#{alternate_on}"), "0");
+}
+
 // Uma queda (abort) devolve o terminal e mostra o que a saída de erro recebeu.
 TEST_F(TerminalReal, QuedaMostraACausa) {
     ASSERT_TRUE(tmux.sessao(80, 25, "env -u COLORTERM " + programa + " --console=terminal queda " + saida +

@@ -212,9 +212,9 @@ bool monta(Midia& m) {
     }
     abreFluxo(m);
     FormatoAudio f = formatoFluxoAudio();
-    GstCaps* caps = gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "S16LE", "layout", G_TYPE_STRING,
-                                        "interleaved", "rate", G_TYPE_INT, f.taxa, "channels", G_TYPE_INT, f.canais,
-                                        nullptr);
+    std::string descricao = "audio/x-raw,format=S16LE,layout=interleaved,rate=" + std::to_string(f.taxa) +
+                            ",channels=" + std::to_string(f.canais);
+    GstCaps* caps = gst_caps_from_string(descricao.c_str());
     // no dispositivo de verdade o anel dá o ritmo; nas outras saídas, o relógio
     bool ritmado = fluxoAudioRitmado(m.c->fluxo.load());
     g_object_set(sink, "caps", caps, "sync", ritmado ? FALSE : TRUE, "max-buffers", 8u, "drop", FALSE, nullptr);
@@ -440,12 +440,12 @@ void trataBarramento(Midia& m) {
             case GST_MESSAGE_ELEMENT: {
                 const GstStructure* s = gst_message_get_structure(msg);
                 if (s && gst_structure_has_name(s, "missing-plugin")) {
-                    GstCaps* caps = nullptr;
-                    if (gst_structure_get(s, "detail", GST_TYPE_CAPS, &caps, nullptr) && caps) {
+                    const GValue* v = gst_structure_get_value(s, "detail");
+                    const GstCaps* caps = v && G_VALUE_HOLDS(v, gst_caps_get_type()) ? gst_value_get_caps(v) : nullptr;
+                    if (caps) {
                         gchar* c = gst_caps_to_string(caps);
                         m.faltaPlugin = c ? c : "?";
                         g_free(c);
-                        gst_caps_unref(caps);
                     } else if (m.faltaPlugin.empty()) {
                         m.faltaPlugin = "?";
                     }

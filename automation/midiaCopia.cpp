@@ -98,7 +98,7 @@ FormatoCodificado formatoDasCaps(GstCaps* caps, Sonda& s) {
     if (forma && std::string_view(forma) == "adts") return FormatoCodificado::aac;
     if (!forma || std::string_view(forma) != "raw") return FormatoCodificado::desconhecido;
     const GValue* v = gst_structure_get_value(e, "codec_data");
-    GstBuffer* dados = v && G_VALUE_HOLDS(v, GST_TYPE_BUFFER) ? gst_value_get_buffer(v) : nullptr;
+    GstBuffer* dados = v && G_VALUE_HOLDS(v, gst_buffer_get_type()) ? gst_value_get_buffer(v) : nullptr;
     s.aacCru = adtsDoCodecData(dados, s.adts);
     return s.aacCru ? FormatoCodificado::aac : FormatoCodificado::desconhecido;
 }

@@ -65,7 +65,7 @@ class Pacote(unittest.TestCase):
 
     def confere_controle(self, deb):
         _, depende, _ = roda(["dpkg-deb", "-f", deb, "Depends"])
-        # achadas pelo dpkg-shlibdeps nas bibliotecas que os programas ligam
+        # achadas pelo dpkg-shlibdeps nos programas, ou listadas as que eles abrem no primeiro uso
         for biblioteca in ("libc6", "libsdl2-2.0-0", "libsdl2-ttf-2.0-0", "libgstreamer1.0-0", "libssl3"):
             self.assertIn(biblioteca + " ", depende + " ")
         _, recomenda, _ = roda(["dpkg-deb", "-f", deb, "Recommends"])

@@ -146,6 +146,36 @@ std::string enderecoRadio(const std::string& caminho) {
 
 int portaFechada() { return portaLivreLocal(); }
 
+ServidorPasta::ServidorPasta(const std::string& pasta) {
+    int tubo[2];
+    if (pipe(tubo) != 0) return;
+    pid = fork();
+    if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        dup2(tubo[1], 1);
+        int nada = open("/dev/null", O_WRONLY);
+        dup2(nada, 2);  // o registro de cada pedido
+        close(tubo[0]);
+        close(tubo[1]);
+        execlp("python3", "python3", "-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory",
+               pasta.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(tubo[1]);
+    FILE* f = fdopen(tubo[0], "r");
+    char linha[256] = {};
+    // "Serving HTTP on 127.0.0.1 port N (http://127.0.0.1:N/) ..."
+    if (f && std::fgets(linha, sizeof linha, f)) std::sscanf(linha, "Serving HTTP on %*s port %d", &porta);
+    if (f) std::fclose(f);
+}
+
+ServidorPasta::~ServidorPasta() {
+    if (pid > 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+}
+
 void bombeia(int ms) {
     int64_t fim = g_get_monotonic_time() / 1000 + ms;
     while (g_get_monotonic_time() / 1000 < fim) {

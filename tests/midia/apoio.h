@@ -30,6 +30,16 @@ std::string autoridadeRadio();
 std::string outraAutoridade();
 // Uma porta em que ninguém escuta.
 int portaFechada();
+// Um servidor HTTP simples de uma pasta em 127.0.0.1 (python3 -m http.server),
+// morto com o objeto (e com o teste, se ele cair). porta 0: não subiu.
+struct ServidorPasta {
+    explicit ServidorPasta(const std::string& pasta);
+    ~ServidorPasta();
+    ServidorPasta(const ServidorPasta&) = delete;
+    ServidorPasta& operator=(const ServidorPasta&) = delete;
+    int pid = 0;
+    int porta = 0;
+};
 
 // Espera (drenando as mensagens) um aviso do tipo; os outros vão para vistos.
 bool esperaAviso(TipoAvisoMidia tipo, int ms, std::string* texto = nullptr, std::vector<AvisoMidia>* vistos = nullptr);

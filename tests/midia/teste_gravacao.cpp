@@ -176,39 +176,6 @@ double agoraS() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// Um servidor HTTP simples de uma pasta em 127.0.0.1 (as rádios HLS).
-struct ServidorPasta {
-    pid_t pid = 0;
-    int porta = 0;
-    explicit ServidorPasta(const std::string& pasta) {
-        int tubo[2];
-        if (pipe(tubo) != 0) return;
-        pid = fork();
-        if (pid == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            dup2(tubo[1], 1);
-            int nada = open("/dev/null", O_WRONLY);
-            dup2(nada, 2);  // o registro de cada pedido
-            close(tubo[0]);
-            close(tubo[1]);
-            execlp("python3", "python3", "-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory",
-                   pasta.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(tubo[1]);
-        FILE* f = fdopen(tubo[0], "r");
-        char linha[256] = {};
-        if (f && std::fgets(linha, sizeof linha, f)) std::sscanf(linha, "Serving HTTP on %*s port %d", &porta);
-        if (f) std::fclose(f);
-    }
-    ~ServidorPasta() {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-};
-
 // Antes de um fork: as linhas paradas do GStreamer (as das tarefas que já
 // acabaram esperam trabalho novo no conjunto de linhas do GLib) saem; no
 // filho elas não existiriam e o trabalho dado a elas nunca andaria.

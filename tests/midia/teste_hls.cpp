@@ -2,10 +2,6 @@
 // um tom, servidas por um servidor HTTP em 127.0.0.1, tocadas pela rádio e
 // pelo MCI e ouvidas no WAV da saída arquivo; uma .m3u8 que só lista rádios
 // continua sendo lida como lista.
-#include <fcntl.h>
-#include <sys/prctl.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -36,14 +32,6 @@ void geraHls(const std::string& pasta, const std::string& nome, double s) {
                  ".m3u8 target-duration=1 playlist-length=0 max-files=0");
 }
 
-pid_t pidServidor = 0;
-void mataServidor() {
-    if (pidServidor > 0) {
-        kill(pidServidor, SIGKILL);
-        waitpid(pidServidor, nullptr, 0);
-    }
-}
-
 // A pasta do HLS: tom.m3u8 (10 s), curto.m3u8 (3 s), radios.m3u8 (lista de
 // rádios sem #EXT-X-, com a rádio de teste) e radio-hls.m3u (uma lista de
 // rádios cuja entrada é o HLS).
@@ -62,32 +50,8 @@ const std::string& pastaHls() {
 
 // O servidor HTTP da pasta do HLS (o do Python), em 127.0.0.1.
 int portaHls() {
-    static int porta = [] {
-        const std::string& pasta = pastaHls();
-        int tubo[2];
-        if (pipe(tubo) != 0) return 0;
-        pidServidor = fork();
-        if (pidServidor == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            int nada = open("/dev/null", O_WRONLY);
-            dup2(nada, 2);
-            dup2(tubo[1], 1);
-            close(tubo[0]);
-            close(tubo[1]);
-            execlp("python3", "python3", "-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory",
-                   pasta.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(tubo[1]);
-        std::atexit(mataServidor);
-        char linha[256] = {};
-        FILE* f = fdopen(tubo[0], "r");
-        int p = 0;
-        // "Serving HTTP on 127.0.0.1 port N (http://127.0.0.1:N/) ..."
-        if (f && std::fgets(linha, sizeof linha, f)) std::sscanf(linha, "Serving HTTP on %*s port %d", &p);
-        return p;
-    }();
-    return porta;
+    static ServidorPasta servidor(pastaHls());
+    return servidor.porta;
 }
 
 std::string enderecoHls(const std::string& nome) { return "http://127.0.0.1:" + std::to_string(portaHls()) + "/" + nome; }

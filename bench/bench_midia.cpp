@@ -40,34 +40,13 @@ extern char** environ;
 
 namespace {
 
-using Relogio = std::chrono::steady_clock;
-
-int64_t agoraNs() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Relogio::now().time_since_epoch()).count(); }
-
-std::atomic<int64_t> instante{0};
-std::atomic<bool> armado{false};
-
-void observa(size_t bytes) {
-    if (bytes > 0 && armado.exchange(false)) instante = agoraNs();
-}
-
-// Espera o átomo mudar (até 10 s); devolve o instante ou 0.
-int64_t esperaInstante(bool bombeiaMensagens) {
-    auto limite = Relogio::now() + std::chrono::seconds(10);
-    while (instante.load() == 0 && Relogio::now() < limite) {
-        if (bombeiaMensagens) processaMensagens();
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
-    }
-    return instante.load();
-}
-
 void BM_TocaRadio(benchmark::State& st) {
     const std::string& url = radio().url;
     if (st.range(0) >= 1) setenv("SDL_AUDIODRIVER", "dummy", 1);
     opcoes().audio = st.range(0) >= 1 ? "sdl" : "nulo";
     reiniciaWav();
     escolheFrente(TipoConsole::texto);
-    defineObservadorFluxoAudio(observa);
+    defineObservadorFluxoAudio(observaPrimeiraAmostra);
     std::string erro;
     // arg 2: um fluxo calado mantém o dispositivo aberto (sem o custo de abri-lo)
     int calado = st.range(0) == 2 ? abreFluxoAudio() : 0;

@@ -43,10 +43,6 @@ namespace {
 using Relogio = std::chrono::steady_clock;
 constexpr int limiarSom = 1000;
 
-int64_t agoraNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(Relogio::now().time_since_epoch()).count();
-}
-
 // O tamanho do arquivo em bytes (0 quando falta).
 int64_t tamanhoArquivo(const std::string& caminho) {
     struct stat st {};
@@ -120,20 +116,13 @@ void BM_PrimeiroSomArquivo(benchmark::State& st) {
 }
 BENCHMARK(BM_PrimeiroSomArquivo)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
-std::atomic<int64_t> instante{0};
-std::atomic<bool> armado{false};
-
-void observa(size_t bytes) {
-    if (bytes > 0 && armado.exchange(false)) instante = agoraNs();
-}
-
 void BM_PrimeiroSomSaida(benchmark::State& st) {
     const std::string& url = radio().url;
     if (st.range(0) == 1) setenv("SDL_AUDIODRIVER", "dummy", 1);
     opcoes().audio = st.range(0) == 1 ? "sdl" : "nulo";
     reiniciaWav();
     escolheFrente(TipoConsole::texto);
-    defineObservadorFluxoAudio(observa);
+    defineObservadorFluxoAudio(observaPrimeiraAmostra);
     std::string erro;
     tocaRadio(url, erro);
     esperaMs(500);
@@ -146,11 +135,7 @@ void BM_PrimeiroSomSaida(benchmark::State& st) {
             st.SkipWithError(erro.c_str());
             break;
         }
-        auto limite = Relogio::now() + std::chrono::seconds(20);
-        while (instante.load() == 0 && Relogio::now() < limite) {
-            processaMensagens();
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
+        esperaInstante(true, 20);
         paraRadio();
         if (!instante.load()) {
             st.SkipWithError("nenhuma amostra em 20 s");

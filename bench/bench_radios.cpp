@@ -36,12 +36,6 @@
 
 namespace {
 
-using Relogio = std::chrono::steady_clock;
-
-int64_t agoraNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(Relogio::now().time_since_epoch()).count();
-}
-
 const std::string pasta = "/tmp/bench_radios_" + std::to_string(getpid());
 
 struct Limpa {
@@ -119,29 +113,13 @@ BENCHMARK(BM_F2AtePrimeiraFala)->UseManualTime()->Unit(benchmark::kMillisecond)-
 
 // --- Enter até a primeira amostra ---------------------------------------------------------
 
-std::atomic<int64_t> instante{0};
-std::atomic<bool> armado{false};
-
-void observa(size_t bytes) {
-    if (bytes > 0 && armado.exchange(false)) instante = agoraNs();
-}
-
-int64_t esperaAmostra() {
-    auto limite = Relogio::now() + std::chrono::seconds(10);
-    while (instante.load() == 0 && Relogio::now() < limite) {
-        processaMensagens();
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
-    }
-    return instante.load();
-}
-
 // Uma medida: toca (a função dada), espera a primeira amostra e para.
 template <typename Toca>
 void mede(benchmark::State& st, Toca toca) {
     SaidaCalada calada;
     prepara();
     const std::string& url = radio().url;
-    defineObservadorFluxoAudio(observa);
+    defineObservadorFluxoAudio(observaPrimeiraAmostra);
     defineTocadorFala(&anotador);
     // a primeira vez carrega o GStreamer e o decodificador: fora da medida
     std::string erro;
@@ -153,7 +131,7 @@ void mede(benchmark::State& st, Toca toca) {
         armado = true;
         int64_t t0 = agoraNs();
         toca(url);
-        int64_t t1 = esperaAmostra();
+        int64_t t1 = esperaInstante(true);
         if (!t1) {
             st.SkipWithError("nenhuma amostra em 10 s");
             break;

@@ -7,9 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
+
+#include "platform/laco/laco.h"
 
 // Vive até o fim do processo; a pasta do MP3 é apagada no fim.
 struct RadioDeTeste {
@@ -65,4 +70,25 @@ struct RadioDeTeste {
 inline RadioDeTeste& radio() {
     static RadioDeTeste r;
     return r;
+}
+
+// A primeira amostra de um fluxo depois de armado: o observador do áudio
+// (defineObservadorFluxoAudio(observaPrimeiraAmostra)) anota o instante.
+inline int64_t agoraNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+inline std::atomic<int64_t> instante{0};
+inline std::atomic<bool> armado{false};
+inline void observaPrimeiraAmostra(size_t bytes) {
+    if (bytes > 0 && armado.exchange(false)) instante = agoraNs();
+}
+// Espera o instante (até segundos, drenando as mensagens quando pedido); 0 quando não veio.
+inline int64_t esperaInstante(bool bombeiaMensagens, int segundos = 10) {
+    auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(segundos);
+    while (instante.load() == 0 && std::chrono::steady_clock::now() < limite) {
+        if (bombeiaMensagens) processaMensagens();
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    return instante.load();
 }

@@ -18,6 +18,7 @@
 #include "tests/frentes/apoio.h"
 #include "tests/mpris/clientes.h"
 #include "tests/redato/processo.h"
+#include "tests/redato/tomNoWav.h"
 
 namespace {
 
@@ -25,26 +26,6 @@ namespace t = tecla;
 
 const std::vector<std::string> semPai = {"SINTONIZA_CONSOLE=", "SINTONIZA_AUDIO=", "SINTONIZA_RAIZ=",
                                          "SINTONIZA_REGISTRO=", "SINTONIZA_LEITOR=", "DISPLAY="};
-
-// Décimos de segundo do WAV (22050 Hz, lido como está) em que o som é um tom forte perto de 1000 Hz.
-int decimosDeTom(const std::string& wav) {
-    std::string d = leArquivo(wav);
-    std::vector<int16_t> s;
-    for (size_t k = 44; k + 1 < d.size(); k += 2)
-        s.push_back(static_cast<int16_t>(static_cast<uint8_t>(d[k]) | (static_cast<uint8_t>(d[k + 1]) << 8)));
-    const size_t janela = 2205;
-    int n = 0;
-    for (size_t a = 0; a + janela <= s.size(); a += janela) {
-        double soma = 0;
-        int subidas = 0;
-        for (size_t k = a; k < a + janela; ++k) {
-            soma += static_cast<double>(s[k]) * s[k];
-            if (k > a && s[k - 1] < 0 && s[k] >= 0) ++subidas;
-        }
-        if (std::sqrt(soma / janela) > 1000 && std::fabs(subidas * 10.0 - 1000) < 60) ++n;
-    }
-    return n;
-}
 
 Resposta playerctl(std::vector<std::string> args, const std::string& tocador = "sintoniza") {
     args.insert(args.begin(), {"playerctl", "-p", tocador});

@@ -138,6 +138,7 @@ void linhaParaBmp(Conversao& c) {
 
 bool decodifica(Conversao& c, std::FILE* f, const uint8_t* dados, size_t n, Destino& destino) {
     c.d.err = jpeg_std_error(&c.erro.pub);
+    if (!c.d.err) return false;  // a libjpeg não abriu
     c.erro.pub.error_exit = saiComErro;
     c.erro.pub.emit_message = avisa;
     c.erro.pub.output_message = calado;

@@ -72,7 +72,10 @@ std::string ansiDe(const char* u) {
 std::string ansiLimitado(const char* u) {
     if (!u) return "";
     const char* fim = u;
-    for (int n = 0; *fim && n < maxTextoAcessivel; ++n) fim = g_utf8_next_char(fim);
+    for (int n = 0; *fim && n < maxTextoAcessivel; ++n) {
+        do ++fim;  // os bytes de continuação (10xxxxxx) são do mesmo caractere
+        while ((static_cast<unsigned char>(*fim) & 0xC0) == 0x80);
+    }
     std::string s(u, static_cast<size_t>(fim - u));
     return ansiDe(s.c_str());
 }

@@ -66,8 +66,10 @@ class Pacote(unittest.TestCase):
     def confere_controle(self, deb):
         _, depende, _ = roda(["dpkg-deb", "-f", deb, "Depends"])
         # achadas pelo dpkg-shlibdeps nos programas, ou listadas as que eles abrem no primeiro uso
-        for biblioteca in ("libc6", "libsdl2-2.0-0", "libsdl2-ttf-2.0-0", "libgstreamer1.0-0", "libssl3"):
-            self.assertIn(biblioteca + " ", depende + " ")
+        nomes = {parte.split()[0] for parte in depende.split(",") if parte.strip()}
+        for biblioteca in ("libc6", "libsdl2-2.0-0", "libsdl2-ttf-2.0-0", "libgstreamer1.0-0", "libssl3",
+                           "libglib2.0-0", "libx11-6"):
+            self.assertIn(biblioteca, nomes)
         _, recomenda, _ = roda(["dpkg-deb", "-f", deb, "Recommends"])
         for parte in ("speech-dispatcher", "gstreamer1.0-plugins-good", "gstreamer1.0-libav", "sf2-soundfont-gm"):
             self.assertIn(parte, recomenda)

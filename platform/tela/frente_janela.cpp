@@ -34,79 +34,100 @@ constexpr int alturaMinima = 8, alturaMaxima = 200;
 // Códigos de Windows-1252 sem caractere (e o DEL): desenhados em branco.
 bool semDesenho(int c) { return c == 0x7F || c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D; }
 
-// Atlas de letras: os caracteres 32..255 em branco, um por célula, 16 por linha.
+// Atlas de letras: os caracteres 32..255 em branco, um por célula, 16 por
+// linha. Cada letra é desenhada na primeira vez que aparece: o primeiro quadro
+// não espera pelas 223 letras, só pelas que mostra.
 class Atlas {
 public:
     ~Atlas() { destroi(); }
     bool cria(SDL_Renderer* r, const FaceEncontrada& face, int cw, int ch);
     void destroi() {
         if (textura_) SDL_DestroyTexture(textura_);
+        if (fonte_) TTF_CloseFont(fonte_);
         textura_ = nullptr;
+        fonte_ = nullptr;
     }
     bool pronto() const { return textura_ != nullptr; }
     SDL_Texture* textura() const { return textura_; }
-    SDL_Rect retalho(uint8_t c) const {
+    SDL_Rect retalho(uint8_t c) {
         int i = c - 32;
-        return {(i % 16) * cw_, (i / 16) * ch_, cw_, ch_};
+        SDL_Rect r{(i % 16) * cw_, (i / 16) * ch_, cw_, ch_};
+        if (!feita_[c]) desenha(c, r);
+        return r;
     }
     int ascendente() const { return ascendente_; }
 
 private:
+    void desenha(uint8_t c, const SDL_Rect& celula);
     SDL_Texture* textura_ = nullptr;
-    int cw_ = 0, ch_ = 0, ascendente_ = 0;
+    TTF_Font* fonte_ = nullptr;
+    int cw_ = 0, ch_ = 0, ascendente_ = 0, dy_ = 0;
+    double escala_ = 1;
+    bool feita_[256] = {};
 };
 
 bool Atlas::cria(SDL_Renderer* ren, const FaceEncontrada& face, int cw, int ch) {
     destroi();
     cw_ = cw;
     ch_ = ch;
+    std::fill(std::begin(feita_), std::end(feita_), false);
     // o maior corpo cuja altura cabe na célula
     int corpo = ch;
-    TTF_Font* f = TTF_OpenFontIndex(face.arquivo.c_str(), corpo, face.indice);
-    if (!f) return false;
-    while (corpo > 1 && TTF_FontHeight(f) > ch) TTF_SetFontSize(f, --corpo);
-    int alturaFonte = TTF_FontHeight(f);
-    int dy = std::max(0, (ch - alturaFonte) / 2);
-    ascendente_ = dy + TTF_FontAscent(f);
+    fonte_ = TTF_OpenFontIndex(face.arquivo.c_str(), corpo, face.indice);
+    if (!fonte_) return false;
+    while (corpo > 1 && TTF_FontHeight(fonte_) > ch) TTF_SetFontSize(fonte_, --corpo);
+    int alturaFonte = TTF_FontHeight(fonte_);
+    dy_ = std::max(0, (ch - alturaFonte) / 2);
+    ascendente_ = dy_ + TTF_FontAscent(fonte_);
     int avanco = 0, minx, maxx, miny, maxy;
-    if (TTF_GlyphMetrics32(f, 'M', &minx, &maxx, &miny, &maxy, &avanco) != 0 || avanco <= 0) avanco = cw;
-    double escala = static_cast<double>(cw) / avanco;
+    if (TTF_GlyphMetrics32(fonte_, 'M', &minx, &maxx, &miny, &maxy, &avanco) != 0 || avanco <= 0) avanco = cw;
+    escala_ = static_cast<double>(cw) / avanco;
 
+    // a folha começa transparente; as letras entram uma a uma
     SDL_Surface* folha = SDL_CreateRGBSurfaceWithFormat(0, 16 * cw, 14 * ch, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!folha) {
-        TTF_CloseFont(f);
+        destroi();
         return false;
     }
     SDL_FillRect(folha, nullptr, 0x00FFFFFF);
+    textura_ = SDL_CreateTextureFromSurface(ren, folha);
+    SDL_FreeSurface(folha);
+    if (!textura_) {
+        destroi();
+        return false;
+    }
+    SDL_SetTextureBlendMode(textura_, SDL_BLENDMODE_BLEND);
+    return true;
+}
+
+void Atlas::desenha(uint8_t c, const SDL_Rect& celula) {
+    feita_[c] = true;
+    if (c < 33 || semDesenho(c) || !fonte_) return;
+    std::string u = ansiParaUtf8(std::string(1, static_cast<char>(c)));
     const SDL_Color branco{255, 255, 255, 255};
-    for (int c = 33; c < 256; ++c) {
-        if (semDesenho(c)) continue;
-        std::string u = ansiParaUtf8(std::string(1, static_cast<char>(c)));
-        SDL_Surface* g = TTF_RenderUTF8_Blended(f, u.c_str(), branco);
-        if (!g) continue;
-        SDL_Surface* gc = g->format->format == SDL_PIXELFORMAT_ARGB8888 ? g : SDL_ConvertSurfaceFormat(g, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_Surface* g = TTF_RenderUTF8_Blended(fonte_, u.c_str(), branco);
+    if (!g) return;
+    SDL_Surface* gc = g->format->format == SDL_PIXELFORMAT_ARGB8888 ? g : SDL_ConvertSurfaceFormat(g, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_Surface* caixa = gc ? SDL_CreateRGBSurfaceWithFormat(0, cw_, ch_, 32, SDL_PIXELFORMAT_ARGB8888) : nullptr;
+    if (caixa) {
+        SDL_FillRect(caixa, nullptr, 0x00FFFFFF);
         // ajusta a letra à célula: escala da fonte e, se ainda sobrar, aperta
-        int largura = std::clamp(static_cast<int>(gc->w * escala + 0.5), 1, cw);
-        int altura = std::min(gc->h, ch);
+        int largura = std::clamp(static_cast<int>(gc->w * escala_ + 0.5), 1, cw_);
+        int altura = std::min(gc->h, ch_);
         SDL_Surface* ajustada = SDL_CreateRGBSurfaceWithFormat(0, largura, altura, 32, SDL_PIXELFORMAT_ARGB8888);
         if (ajustada) {
             SDL_Rect origem{0, 0, gc->w, altura};
             if (SDL_SoftStretchLinear(gc, &origem, ajustada, nullptr) != 0) SDL_BlitScaled(gc, &origem, ajustada, nullptr);
             SDL_SetSurfaceBlendMode(ajustada, SDL_BLENDMODE_NONE);
-            int i = c - 32;
-            SDL_Rect destino{(i % 16) * cw + (cw - largura) / 2, (i / 16) * ch + dy, largura, altura};
-            SDL_BlitSurface(ajustada, nullptr, folha, &destino);
+            SDL_Rect destino{(cw_ - largura) / 2, dy_, largura, altura};
+            SDL_BlitSurface(ajustada, nullptr, caixa, &destino);
             SDL_FreeSurface(ajustada);
+            SDL_UpdateTexture(textura_, &celula, caixa->pixels, caixa->pitch);
         }
-        if (gc != g) SDL_FreeSurface(gc);
-        SDL_FreeSurface(g);
+        SDL_FreeSurface(caixa);
     }
-    TTF_CloseFont(f);
-    textura_ = SDL_CreateTextureFromSurface(ren, folha);
-    SDL_FreeSurface(folha);
-    if (!textura_) return false;
-    SDL_SetTextureBlendMode(textura_, SDL_BLENDMODE_BLEND);
-    return true;
+    if (gc && gc != g) SDL_FreeSurface(gc);
+    SDL_FreeSurface(g);
 }
 
 // Teclado numérico sem NumLock: as teclas de movimento.

@@ -2,11 +2,13 @@
 // nela, num Xvfb próprio. O relógio para quando o canto da primeira linha,
 // lido do servidor X, deixa de ser todo da cor do fundo: é o primeiro quadro
 // que o usuário vê com o texto. Também conta o tempo até a janela ser mapeada.
+// ROTIX_MEDIDO=caminho mede outro rotix (uma construção anterior, lado a lado).
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -62,7 +64,8 @@ void BM_JanelaAtePrimeiroQuadro(benchmark::State& state) {
     std::filesystem::create_directories(pasta + "/c");
     std::filesystem::create_directories(pasta + "/config");
     std::ofstream(pasta + "/s.cmd") << "escreve \"pronto\"\r\nle x\r\n";
-    const std::vector<std::string> args = {ROTIX, "--console=janela", "--audio=nulo", "--raiz=" + pasta + "/c",
+    const char* outro = std::getenv("ROTIX_MEDIDO");
+    const std::vector<std::string> args = {outro && *outro ? outro : ROTIX, "--console=janela", "--audio=nulo", "--raiz=" + pasta + "/c",
                                            pasta + "/s.cmd"};
     const std::vector<std::string> ambiente = {"DISPLAY=" + servidor.display(), "HOME=" + pasta,
                                                "XDG_CONFIG_HOME=" + pasta + "/config",

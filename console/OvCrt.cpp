@@ -140,6 +140,7 @@ const TelaDaFala telaConsole = {escreveSaida, escreveLinhaSaida, leLinhaEntrada,
 void escolheFrente(TipoConsole tipo) {
     tipoFrente = tipo;
     tipoEscolhido = true;
+    if (tipo == TipoConsole::janela) adiantaJanela(ansiParaUtf8(leConfig(Config::fonte)));
 }
 
 FrenteTela* frenteAtual() { return frente.get(); }

@@ -160,5 +160,9 @@ public:
 };
 
 std::unique_ptr<FrenteTela> criaFrenteJanela();
+// Adianta a janela: abre o SDL e o SDL_ttf e procura a face de letra (nome em
+// UTF-8) numa linha à parte, enquanto o programa lê a voz e o script; a janela,
+// quando abre, usa o que ficou pronto. Sem tela gráfica não faz nada.
+void adiantaJanela(const std::string& fonte);
 std::unique_ptr<FrenteTela> criaFrenteTerminal();
 std::unique_ptr<FrenteTela> criaFrenteTexto();

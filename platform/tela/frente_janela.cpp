@@ -17,10 +17,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <system_error>
 
 #include "platform/ambiente/ambiente.h"
 #include "platform/relogio/relogio.h"
+#include "platform/tela/atlasLetras.h"
 #include "platform/tela/fonte.h"
 #include "platform/tela/frente.h"
 #include "platform/texto/texto.h"
@@ -31,103 +36,27 @@ namespace {
 constexpr int larguraMinima = 4, larguraMaxima = 100;
 constexpr int alturaMinima = 8, alturaMaxima = 200;
 
-// Códigos de Windows-1252 sem caractere (e o DEL): desenhados em branco.
-bool semDesenho(int c) { return c == 0x7F || c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D; }
+// A face procurada de antemão (adiantaJanela) e o nome pedido então.
+std::mutex travaAdiantada;
+std::future<FaceEncontrada> faceAdiantada;
+std::string nomeAdiantado;
 
-// Atlas de letras: os caracteres 32..255 em branco, um por célula, 16 por
-// linha. Cada letra é desenhada na primeira vez que aparece: o primeiro quadro
-// não espera pelas 223 letras, só pelas que mostra.
-class Atlas {
-public:
-    ~Atlas() { destroi(); }
-    bool cria(SDL_Renderer* r, const FaceEncontrada& face, int cw, int ch);
-    void destroi() {
-        if (textura_) SDL_DestroyTexture(textura_);
-        if (fonte_) TTF_CloseFont(fonte_);
-        textura_ = nullptr;
-        fonte_ = nullptr;
-    }
-    bool pronto() const { return textura_ != nullptr; }
-    SDL_Texture* textura() const { return textura_; }
-    SDL_Rect retalho(uint8_t c) {
-        int i = c - 32;
-        SDL_Rect r{(i % 16) * cw_, (i / 16) * ch_, cw_, ch_};
-        if (!feita_[c]) desenha(c, r);
-        return r;
-    }
-    int ascendente() const { return ascendente_; }
-
-private:
-    void desenha(uint8_t c, const SDL_Rect& celula);
-    SDL_Texture* textura_ = nullptr;
-    TTF_Font* fonte_ = nullptr;
-    int cw_ = 0, ch_ = 0, ascendente_ = 0, dy_ = 0;
-    double escala_ = 1;
-    bool feita_[256] = {};
-};
-
-bool Atlas::cria(SDL_Renderer* ren, const FaceEncontrada& face, int cw, int ch) {
-    destroi();
-    cw_ = cw;
-    ch_ = ch;
-    std::fill(std::begin(feita_), std::end(feita_), false);
-    // o maior corpo cuja altura cabe na célula
-    int corpo = ch;
-    fonte_ = TTF_OpenFontIndex(face.arquivo.c_str(), corpo, face.indice);
-    if (!fonte_) return false;
-    while (corpo > 1 && TTF_FontHeight(fonte_) > ch) TTF_SetFontSize(fonte_, --corpo);
-    int alturaFonte = TTF_FontHeight(fonte_);
-    dy_ = std::max(0, (ch - alturaFonte) / 2);
-    ascendente_ = dy_ + TTF_FontAscent(fonte_);
-    int avanco = 0, minx, maxx, miny, maxy;
-    if (TTF_GlyphMetrics32(fonte_, 'M', &minx, &maxx, &miny, &maxy, &avanco) != 0 || avanco <= 0) avanco = cw;
-    escala_ = static_cast<double>(cw) / avanco;
-
-    // a folha começa transparente; as letras entram uma a uma
-    SDL_Surface* folha = SDL_CreateRGBSurfaceWithFormat(0, 16 * cw, 14 * ch, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!folha) {
-        destroi();
-        return false;
-    }
-    SDL_FillRect(folha, nullptr, 0x00FFFFFF);
-    textura_ = SDL_CreateTextureFromSurface(ren, folha);
-    SDL_FreeSurface(folha);
-    if (!textura_) {
-        destroi();
-        return false;
-    }
-    SDL_SetTextureBlendMode(textura_, SDL_BLENDMODE_BLEND);
-    return true;
+bool haTelaGrafica() {
+    auto definida = [](const char* v) {
+        const char* s = std::getenv(v);
+        return s && *s;
+    };
+    return definida("DISPLAY") || definida("WAYLAND_DISPLAY") || definida("SDL_VIDEODRIVER");
 }
 
-void Atlas::desenha(uint8_t c, const SDL_Rect& celula) {
-    feita_[c] = true;
-    if (c < 33 || semDesenho(c) || !fonte_) return;
-    std::string u = ansiParaUtf8(std::string(1, static_cast<char>(c)));
-    const SDL_Color branco{255, 255, 255, 255};
-    SDL_Surface* g = TTF_RenderUTF8_Blended(fonte_, u.c_str(), branco);
-    if (!g) return;
-    SDL_Surface* gc = g->format->format == SDL_PIXELFORMAT_ARGB8888 ? g : SDL_ConvertSurfaceFormat(g, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_Surface* caixa = gc ? SDL_CreateRGBSurfaceWithFormat(0, cw_, ch_, 32, SDL_PIXELFORMAT_ARGB8888) : nullptr;
-    if (caixa) {
-        SDL_FillRect(caixa, nullptr, 0x00FFFFFF);
-        // ajusta a letra à célula: escala da fonte e, se ainda sobrar, aperta
-        int largura = std::clamp(static_cast<int>(gc->w * escala_ + 0.5), 1, cw_);
-        int altura = std::min(gc->h, ch_);
-        SDL_Surface* ajustada = SDL_CreateRGBSurfaceWithFormat(0, largura, altura, 32, SDL_PIXELFORMAT_ARGB8888);
-        if (ajustada) {
-            SDL_Rect origem{0, 0, gc->w, altura};
-            if (SDL_SoftStretchLinear(gc, &origem, ajustada, nullptr) != 0) SDL_BlitScaled(gc, &origem, ajustada, nullptr);
-            SDL_SetSurfaceBlendMode(ajustada, SDL_BLENDMODE_NONE);
-            SDL_Rect destino{(cw_ - largura) / 2, dy_, largura, altura};
-            SDL_BlitSurface(ajustada, nullptr, caixa, &destino);
-            SDL_FreeSurface(ajustada);
-            SDL_UpdateTexture(textura_, &celula, caixa->pixels, caixa->pitch);
-        }
-        SDL_FreeSurface(caixa);
+// A face pedida: a adiantada, quando foi procurada com o mesmo nome.
+FaceEncontrada faceDaJanela(const std::string& nome) {
+    std::future<FaceEncontrada> adiantada;
+    {
+        std::lock_guard<std::mutex> g(travaAdiantada);
+        if (faceAdiantada.valid() && nomeAdiantado == nome) adiantada = std::move(faceAdiantada);
     }
-    if (gc && gc != g) SDL_FreeSurface(gc);
-    SDL_FreeSurface(g);
+    return adiantada.valid() ? adiantada.get() : achaFace(nome);
 }
 
 // Teclado numérico sem NumLock: as teclas de movimento.
@@ -337,8 +266,8 @@ private:
     SDL_Texture* alvo_ = nullptr;      // a grade pintada
     SDL_Texture* imagemTex_ = nullptr; // imagem sobreposta
     SDL_Texture* copiaLente_ = nullptr;
-    Atlas atlas_;
-    Atlas atlasLupa_;
+    AtlasLetras atlas_;
+    AtlasLetras atlasLupa_;
     int fatorLupa_ = 0;
     // a lupa de linha mostrada (linha de cima da faixa, base 0)
     struct Lupa {
@@ -381,12 +310,9 @@ bool FrenteJanela::cria(const ConfigJanela& cfg, const ProcedimentoJanela& proc)
     // servidor (XShm), sem passar por uma textura OpenGL
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // sem tela gráfica (nem um driver pedido pelo usuário) não há janela
-    auto definida = [](const char* v) {
-        const char* s = std::getenv(v);
-        return s && *s;
-    };
-    bool driverPedido = definida("SDL_VIDEODRIVER");
-    if (!definida("DISPLAY") && !definida("WAYLAND_DISPLAY") && !driverPedido) return false;
+    const char* pedidoDriver = std::getenv("SDL_VIDEODRIVER");
+    bool driverPedido = pedidoDriver && *pedidoDriver;
+    if (!haTelaGrafica()) return false;
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
         iniciouVideo_ = true;
@@ -407,7 +333,7 @@ bool FrenteJanela::cria(const ConfigJanela& cfg, const ProcedimentoJanela& proc)
         }
         iniciouTtf_ = true;
     }
-    face_ = achaFace(ansiParaUtf8(cfg.fonte));
+    face_ = faceDaJanela(ansiParaUtf8(cfg.fonte));
     if (face_.arquivo.empty()) {
         std::fprintf(stderr, "%s: nenhuma face de letra encontrada pelo fontconfig\n", nomeExecutavel().c_str());
         destroi();
@@ -816,3 +742,19 @@ void FrenteJanela::trata(const SDL_Event& e) {
 }  // namespace
 
 std::unique_ptr<FrenteTela> criaFrenteJanela() { return std::make_unique<FrenteJanela>(); }
+
+void adiantaJanela(const std::string& fonte) {
+    if (!haTelaGrafica()) return;
+    std::lock_guard<std::mutex> g(travaAdiantada);
+    if (faceAdiantada.valid()) return;
+    try {
+        faceAdiantada = std::async(std::launch::async, [fonte] {
+            SDL_WasInit(0);  // só abre a biblioteca (e as dela); o vídeo parte na linha principal
+            TTF_WasInit();
+            return achaFace(fonte);
+        });
+        nomeAdiantado = fonte;
+    } catch (const std::system_error&) {
+        // sem linha à parte: a janela procura a face quando abrir
+    }
+}

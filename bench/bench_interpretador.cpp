@@ -257,6 +257,12 @@ std::string pastaTemporaria() {
     return pasta;
 }
 
+// O rotix medido: ROTIX_MEDIDO=caminho põe outro (uma construção anterior) lado a lado.
+const char* rotixMedido() {
+    const char* outro = std::getenv("ROTIX_MEDIDO");
+    return outro && *outro ? outro : ROTIX_CAMINHO;
+}
+
 // Inicia rotix com a saída num cano; devolve o pid e o lado de leitura.
 pid_t iniciaRotix(const std::string& script, int& leitura) {
     std::string pasta = pastaTemporaria();
@@ -271,12 +277,12 @@ pid_t iniciaRotix(const std::string& script, int& leitura) {
     posix_spawn_file_actions_addopen(&acoes, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addclose(&acoes, cano[0]);
     std::string raiz = "--raiz=" + pasta + "/c";
-    std::vector<std::string> args = {ROTIX_CAMINHO, "--console=texto", "--audio=nulo", raiz, script};
+    std::vector<std::string> args = {rotixMedido(), "--console=texto", "--audio=nulo", raiz, script};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = -1;
-    if (posix_spawn(&pid, ROTIX_CAMINHO, &acoes, nullptr, argv.data(), environ) != 0) pid = -1;
+    if (posix_spawn(&pid, rotixMedido(), &acoes, nullptr, argv.data(), environ) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&acoes);
     close(cano[1]);
     leitura = cano[0];

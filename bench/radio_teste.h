@@ -2,9 +2,6 @@
 // 1000 Hz), servido sem fim em 127.0.0.1 por tests/midia/servidor_midia.py.
 #pragma once
 #include <gst/gst.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -15,6 +12,7 @@
 #include <thread>
 
 #include "platform/laco/laco.h"
+#include "tests/comum/servidor_filho.h"
 
 // Vive até o fim do processo; a pasta do MP3 é apagada no fim.
 struct RadioDeTeste {
@@ -38,30 +36,13 @@ struct RadioDeTeste {
         gst_object_unref(bus);
         gst_element_set_state(p, GST_STATE_NULL);
         gst_object_unref(p);
-        int tubo[2];
-        if (pipe(tubo) != 0) std::abort();
-        pid = fork();
-        if (pid == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            dup2(tubo[1], 1);
-            close(tubo[0]);
-            close(tubo[1]);
-            execlp("python3", "python3", REPO "/tests/midia/servidor_midia.py", mp3.c_str(), mp3.c_str(), "3600",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(tubo[1]);
-        FILE* f = fdopen(tubo[0], "r");
-        int porta = 0;
-        char linha[64] = {};
-        if (f && std::fgets(linha, sizeof linha, f)) std::sscanf(linha, "porta %d", &porta);
+        int porta;
+        pid = iniciaServidorFilho({"python3", REPO "/tests/midia/servidor_midia.py", mp3, mp3, "3600"},
+                                  {{"porta %d", &porta}});
         url = "http://127.0.0.1:" + std::to_string(porta) + "/radio.mp3";
     }
     ~RadioDeTeste() {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
+        mataServidorFilho(pid);
         std::string cmd = "rm -rf '" + pasta + "'";
         if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "não apagou %s\n", pasta.c_str());
     }

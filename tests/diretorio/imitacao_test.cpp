@@ -2,9 +2,6 @@
 // aberto (demo/diretorio.py com demo/diretorio.json), por HTTPS em 127.0.0.1
 // com uma autoridade feita para o teste.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -18,6 +15,7 @@
 #include "platform/caminhos/caminhos.h"
 #include "platform/texto/texto.h"
 #include "tests/comum/pasta_teste.h"
+#include "tests/comum/servidor_filho.h"
 
 namespace {
 
@@ -29,32 +27,13 @@ protected:
         pasta_ = criaPastaTeste("imitacao");
         std::string cmd = RAIZ_REPOSITORIO "/demo/certificados.sh '" + pasta_ + "/cert'";
         ASSERT_EQ(std::system(cmd.c_str()), 0);
-        int tubo[2];
-        ASSERT_EQ(pipe(tubo), 0);
-        pid_ = fork();
-        if (pid_ == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGKILL);  // morre com o teste, mesmo quando ele cai
-            dup2(tubo[1], 1);
-            close(tubo[0]);
-            close(tubo[1]);
-            std::string cert = pasta_ + "/cert/servidor.pem", chave = pasta_ + "/cert/servidor.key";
-            execlp("python3", "python3", RAIZ_REPOSITORIO "/demo/diretorio.py", "--certificado", cert.c_str(),
-                   "--chave", chave.c_str(), "--base", "http://fluxo.exemplo", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(tubo[1]);
-        FILE* f = fdopen(tubo[0], "r");
-        char linha[64] = {};
-        if (f && std::fgets(linha, sizeof linha, f)) std::sscanf(linha, "porta %d", &porta_);
-        if (f) std::fclose(f);
+        std::string cert = pasta_ + "/cert/servidor.pem", chave = pasta_ + "/cert/servidor.key";
+        pid_ = iniciaServidorFilho({"python3", RAIZ_REPOSITORIO "/demo/diretorio.py", "--certificado", cert, "--chave",
+                                    chave, "--base", "http://fluxo.exemplo"},
+                                   {{"porta %d", &porta_}});
         ASSERT_GT(porta_, 0);
     }
-    static void TearDownTestSuite() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
+    static void TearDownTestSuite() { mataServidorFilho(pid_); }
     void SetUp() override {
         setenv("XDG_CONFIG_HOME", (pasta_ + "/config").c_str(), 1);
         setenv("XDG_CACHE_HOME", (pasta_ + "/cache").c_str(), 1);

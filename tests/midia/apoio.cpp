@@ -1,13 +1,10 @@
 #include "tests/midia/apoio.h"
 #include "tests/comum/porta_teste.h"
+#include "tests/comum/servidor_filho.h"
 
-#include <fcntl.h>
 #include <gst/gst.h>
 #include <netinet/in.h>
-#include <sys/prctl.h>
-#include <signal.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -73,16 +70,9 @@ const std::string& pastaSonsTeste() {
 }
 
 namespace {
-pid_t pidRadio = 0;
-void mataRadio() {
-    if (pidRadio > 0) {
-        kill(pidRadio, SIGKILL);
-        waitpid(pidRadio, nullptr, 0);
-    }
-}
-}  // namespace
+pid_t pidRadio = -1;
+void mataRadio() { mataServidorFilho(pidRadio); }
 
-namespace {
 int portaTls = 0;
 std::string pastaCertificados(const char* nome) {
     std::string p = pastaTemporaria() + "/" + nome;
@@ -107,29 +97,11 @@ int portaRadio() {
         const std::string& sons = pastaSonsTeste();
         std::string cert = autoridadeRadio();
         cert = cert.substr(0, cert.rfind('/'));
-        int tubo[2];
-        if (pipe(tubo) != 0) return 0;
-        pidRadio = fork();
-        if (pidRadio == 0) {
-            // morre com o teste, mesmo quando ele cai
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            int nada = open("/dev/null", O_WRONLY);
-            dup2(nada, 2);
-            dup2(tubo[1], 1);
-            close(tubo[0]);
-            close(tubo[1]);
-            execlp("python3", "python3", PASTA_TESTES_MIDIA "/servidor_midia.py", (sons + "/radio.mp3").c_str(),
-                   (sons + "/radio.ogg").c_str(), "600", (cert + "/servidor.pem").c_str(),
-                   (cert + "/servidor.key").c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(tubo[1]);
+        int p;
+        pidRadio = iniciaServidorFilho({"python3", PASTA_TESTES_MIDIA "/servidor_midia.py", sons + "/radio.mp3",
+                                        sons + "/radio.ogg", "600", cert + "/servidor.pem", cert + "/servidor.key"},
+                                       {{"porta %d", &p}, {"porta_tls %d", &portaTls}}, true);
         std::atexit(mataRadio);
-        char linha[64] = {};
-        FILE* f = fdopen(tubo[0], "r");
-        int p = 0;
-        if (f && std::fgets(linha, sizeof linha, f)) std::sscanf(linha, "porta %d", &p);
-        if (f && std::fgets(linha, sizeof linha, f)) std::sscanf(linha, "porta_tls %d", &portaTls);
         return p;
     }();
     return porta;
@@ -146,35 +118,14 @@ std::string enderecoRadio(const std::string& caminho) {
 
 int portaFechada() { return portaLivreLocal(); }
 
+// o http.server escreve "Serving HTTP on 127.0.0.1 port N (http://127.0.0.1:N/) ..." e o registro de cada pedido
+// na saída de erros
 ServidorPasta::ServidorPasta(const std::string& pasta) {
-    int tubo[2];
-    if (pipe(tubo) != 0) return;
-    pid = fork();
-    if (pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        dup2(tubo[1], 1);
-        int nada = open("/dev/null", O_WRONLY);
-        dup2(nada, 2);  // o registro de cada pedido
-        close(tubo[0]);
-        close(tubo[1]);
-        execlp("python3", "python3", "-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory",
-               pasta.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(tubo[1]);
-    FILE* f = fdopen(tubo[0], "r");
-    char linha[256] = {};
-    // "Serving HTTP on 127.0.0.1 port N (http://127.0.0.1:N/) ..."
-    if (f && std::fgets(linha, sizeof linha, f)) std::sscanf(linha, "Serving HTTP on %*s port %d", &porta);
-    if (f) std::fclose(f);
+    pid = iniciaServidorFilho({"python3", "-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", pasta},
+                              {{"Serving HTTP on %*s port %d", &porta}}, true);
 }
 
-ServidorPasta::~ServidorPasta() {
-    if (pid > 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
-}
+ServidorPasta::~ServidorPasta() { mataServidorFilho(pid); }
 
 void bombeia(int ms) {
     int64_t fim = g_get_monotonic_time() / 1000 + ms;

@@ -37,7 +37,7 @@ struct ServidorPasta {
     ~ServidorPasta();
     ServidorPasta(const ServidorPasta&) = delete;
     ServidorPasta& operator=(const ServidorPasta&) = delete;
-    int pid = 0;
+    pid_t pid = -1;
     int porta = 0;
 };
 

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/comum/servidor_filho.h"
 #include "tests/frentes/apoio.h"
 
 extern char** environ;
@@ -155,27 +156,8 @@ RadioDeTeste::RadioDeTeste(const std::string& pasta) {
     std::string mp3 = pasta + "/radio.mp3";
     executa({"gst-launch-1.0", "-q", "audiotestsrc", "freq=1000", "num-buffers=130", "!", "audioconvert", "!",
              "lamemp3enc", "target=bitrate", "bitrate=64", "cbr=true", "!", "filesink", "location=" + mp3});
-    int tubo[2];
-    if (pipe(tubo) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-        dup2(tubo[1], 1);
-        close(tubo[0]);
-        close(tubo[1]);
-        std::string servidor = std::string(FONTES) + "/tests/midia/servidor_midia.py";
-        execlp("python3", "python3", servidor.c_str(), mp3.c_str(), mp3.c_str(), "120", nullptr);
-        _exit(127);
-    }
-    close(tubo[1]);
-    FILE* f = fdopen(tubo[0], "r");
-    char linha[64] = {};
-    if (f && std::fgets(linha, sizeof linha, f)) std::sscanf(linha, "porta %d", &porta_);
-    if (f) std::fclose(f);
+    pid_ = iniciaServidorFilho({"python3", std::string(FONTES) + "/tests/midia/servidor_midia.py", mp3, mp3, "120"},
+                               {{"porta %d", &porta_}});
 }
 
-RadioDeTeste::~RadioDeTeste() {
-    if (pid_ > 0) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-    }
-}
+RadioDeTeste::~RadioDeTeste() { mataServidorFilho(pid_); }

@@ -49,6 +49,14 @@ bool haTelaGrafica() {
     return definida("DISPLAY") || definida("WAYLAND_DISPLAY") || definida("SDL_VIDEODRIVER");
 }
 
+// A linha que adianta a janela acaba antes de o vídeo partir: o SDL pode criar
+// processos (o D-Bus da sessão), e um fork enquanto outra linha está no meio de
+// uma chamada (o dlopen, o malloc) pode deixar o filho preso para sempre.
+void esperaAdiantada() {
+    std::lock_guard<std::mutex> g(travaAdiantada);
+    if (faceAdiantada.valid()) faceAdiantada.wait();
+}
+
 // A face pedida: a adiantada, quando foi procurada com o mesmo nome.
 FaceEncontrada faceDaJanela(const std::string& nome) {
     std::future<FaceEncontrada> adiantada;
@@ -313,6 +321,7 @@ bool FrenteJanela::cria(const ConfigJanela& cfg, const ProcedimentoJanela& proc)
     const char* pedidoDriver = std::getenv("SDL_VIDEODRIVER");
     bool driverPedido = pedidoDriver && *pedidoDriver;
     if (!haTelaGrafica()) return false;
+    esperaAdiantada();
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
         iniciouVideo_ = true;
